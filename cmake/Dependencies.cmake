@@ -1,0 +1,16 @@
+# Debian's packages that the project stands on (see README for the package names).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SDL2 REQUIRED)
+find_package(SDL2_ttf REQUIRED)
+find_package(SDL2_image REQUIRED)   # no version: Debian's version file is broken
+find_package(SDL2_mixer REQUIRED)
+find_package(box2d REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(CURL REQUIRED)
+find_package(SQLite3 REQUIRED)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+pkg_check_modules(FRIBIDI IMPORTED_TARGET fribidi)
+if(MB_TESTS)
+  find_package(GTest REQUIRED)
+endif()
