@@ -7,7 +7,7 @@
 #include <SDL.h>
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 #include <string>
 #include <sys/stat.h>
 
@@ -24,7 +24,7 @@ bool MakeFolder(const std::filesystem::path& folder) {
         const int mkdirError = errno;
         std::error_code error;
         if (!std::filesystem::is_directory(partial, error)) {
-            mb::log::Error("data folder: cannot create " + partial.string() + ": " + std::strerror(mkdirError));
+            mb::log::Error("data folder: cannot create " + partial.string() + ": " + std::generic_category().message(mkdirError));
             return false;
         }
     }

@@ -1,0 +1,173 @@
+// Start-up of a run and the windowed loop (SDL events in, frames paced to the target rate).
+#include "app/App.h"
+
+#include "platform/data/DataStore.h"
+#include "platform/device/DataFolder.h"
+#include "platform/device/Device.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/render/RenderPass.h"
+#include "platform/render/Renderer.h"
+#include "platform/services/Services.h"
+#include "platform/settings/Settings.h"
+#include "scenes/BuildConfig.h"
+#include "scenes/Scenes.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+using namespace mb;
+
+App::App(Options options) : options_(std::move(options)) {}
+
+App::~App() {
+    engine_.reset();
+    renderer_.reset();
+    Services::Get() = Services{};
+    device::Device::Current().ResetToDefaults();
+    log::CloseFile();
+}
+
+std::filesystem::path App::DefaultAssetsFolder() { return MB_ASSETS_DIR; }
+
+bool App::quitRequested() const { return quit_ || engine::Application::quitRequested(); }
+
+bool App::Init(std::string& error) {
+    auto folder = device::OpenDataFolder(options_.dataDir);
+    if (!folder) {
+        error = "cannot open the data folder";
+        return false;
+    }
+    dataFolder_ = *folder;
+    log::OpenFile((dataFolder_ / "mergebox.log").string());
+    assetsFolder_ = options_.assetsDir.empty() ? DefaultAssetsFolder() : options_.assetsDir;
+
+    BuildSwitches& switches = CurrentBuildSwitches();
+    switches = BuildSwitches::FromBuild();
+    for (auto& [name, value] : options_.switches) {
+        if (!switches.Set(name, value)) {
+            error = "unknown switch or value: " + name + "=" + value;
+            return false;
+        }
+    }
+
+    SetUpDevice();
+    SetUpServices();
+
+    engine_ = std::make_unique<engine::Engine>();
+    const bool development = MB_DEVELOPMENT_BUILD;
+    engine::RuntimePlatform platform = development ? engine::RuntimePlatform::WindowsEditor : engine::RuntimePlatform::Android;
+    if (options_.platform) {
+        platform = *options_.platform == "editor" ? engine::RuntimePlatform::WindowsEditor : engine::RuntimePlatform::Android;
+    }
+    engine_->SetPlatform(platform);
+
+    renderer_ = options_.headless ? render::Renderer::CreateHeadless(options_.width, options_.height)
+                                  : render::Renderer::OpenWindow("mergebox", options_.width, options_.height);
+    if (!renderer_) {
+        error = options_.headless ? "cannot create the headless surface" : "cannot open a window";
+        return false;
+    }
+    device::Device::Current().SetScreenSize({renderer_->width(), renderer_->height()});
+    engine_->AddHooks({.render = render::MakeRenderHook(*renderer_, nullptr)});
+
+    RegisterAllScenes();
+    engine::SceneManager::LoadScene(kBootScene, engine::LoadMode::Single);
+    return true;
+}
+
+void App::SetUpDevice() {
+    device::Device& device = device::Device::Current();
+    device.SetDataFolder(dataFolder_);
+    device.SetQuitHandler([this] { quit_ = true; });
+    if (!options_.lang.empty()) {
+        device.SetLanguage(std::make_unique<device::FixedLanguage>(device::ParseLocale(options_.lang)));
+    }
+    if (options_.seed) {
+        device.SetRandom(std::make_unique<device::SeededRandom>(*options_.seed));
+    }
+    if (!options_.headless) {
+        device.SetUrlOpener(std::make_unique<device::DesktopUrlOpener>());
+    }
+}
+
+void App::SetUpServices() {
+    std::filesystem::path settingsFile = options_.settingsFile;
+    if (settingsFile.empty() && std::filesystem::exists(dataFolder_ / "settings.json")) {
+        settingsFile = dataFolder_ / "settings.json";
+    }
+    settings::Settings::SetCurrent(settingsFile.empty() ? settings::Settings() : settings::Settings::FromFile(settingsFile));
+    device::Device::Current().SetReachability(
+        std::make_unique<device::DesktopReachability>(settings::Settings::Current().GetBool("network.forceReachable")));
+    dataStore_ = std::make_unique<data::DataStore>(assetsFolder_ / "data");
+    Services::Get().dataStore = dataStore_.get();
+}
+
+void App::Frame(double seconds) { engine_->RunFrame(seconds); }
+
+namespace {
+
+engine::Key KeyFor(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return engine::Key::Back;
+    case SDLK_LEFT: return engine::Key::Left;
+    case SDLK_RIGHT: return engine::Key::Right;
+    case SDLK_UP: return engine::Key::Up;
+    case SDLK_DOWN: return engine::Key::Down;
+    case SDLK_a: return engine::Key::A;
+    default: return engine::Key::None;
+    }
+}
+
+} // namespace
+
+int App::RunWindowed() {
+    using Type = engine::InputEvent::Type;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (!quitRequested()) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT: quit_ = true; break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    engine_->PostEvent({Type::PointerDown, {float(e.button.x), float(e.button.y)}});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    engine_->PostEvent({Type::PointerUp, {float(e.button.x), float(e.button.y)}});
+                break;
+            case SDL_MOUSEMOTION:
+                engine_->PostEvent({Type::PointerMove, {float(e.motion.x), float(e.motion.y)}});
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat && KeyFor(e.key.keysym.sym) != engine::Key::None)
+                    engine_->PostEvent({Type::KeyDown, {}, KeyFor(e.key.keysym.sym)});
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_->PostEvent({Type::Focus, {}, {}, true});
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_->PostEvent({Type::Focus, {}, {}, false});
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) engine_->PostEvent({Type::Pause, {}, {}, true});
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED) engine_->PostEvent({Type::Pause, {}, {}, false});
+                break;
+            default: break;
+            }
+        }
+        const Uint64 now = SDL_GetPerformanceCounter();
+        // A long stall (a dragged window, a debugger) must not turn into a burst of steps.
+        const double dt = std::min(0.1, static_cast<double>(now - last) / frequency);
+        last = now;
+        Frame(dt);
+
+        const int target = engine::Application::targetFrameRate();
+        if (target > 0) {
+            const double budget = 1.0 / target;
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,51 @@
+// One run of the game: sets up the device, the services, the engine, the renderer and the
+// scenes from the command line, then runs frames in a window or for the headless driver.
+// The one place where backends are chosen.
+#pragma once
+
+#include "app/Options.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace mb::engine { class Engine; }
+namespace mb::render { class Renderer; }
+namespace mb::data { class DataStore; }
+
+class App {
+public:
+    explicit App(Options options);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    /// Sets everything up and requests the boot scene; false with a message when it cannot.
+    bool Init(std::string& error);
+    /// The windowed frame loop; returns the process's exit code when the game quits.
+    int RunWindowed();
+    /// Runs one frame of `seconds` of real time.
+    void Frame(double seconds);
+
+    const Options& options() const { return options_; }
+    mb::engine::Engine& engine() { return *engine_; }
+    mb::render::Renderer* renderer() { return renderer_.get(); }
+    const std::filesystem::path& dataFolder() const { return dataFolder_; }
+    const std::filesystem::path& assetsFolder() const { return assetsFolder_; }
+    bool quitRequested() const;
+
+    /// The assets folder this build knows (the source tree's assets/).
+    static std::filesystem::path DefaultAssetsFolder();
+
+private:
+    void SetUpDevice();
+    void SetUpServices();
+
+    Options options_;
+    std::filesystem::path dataFolder_;
+    std::filesystem::path assetsFolder_;
+    std::unique_ptr<mb::data::DataStore> dataStore_;
+    std::unique_ptr<mb::engine::Engine> engine_;
+    std::unique_ptr<mb::render::Renderer> renderer_;
+    bool quit_ = false;
+};

@@ -1,0 +1,62 @@
+// The headless driver: reads one JSON command per line and answers each with one JSON line,
+// so that tests and people at a shell can play the game with no window. Input commands
+// (pointer, key, focus, pause, click) take effect in the next frame's events phase; only
+// "frames" advances time, by fixed frames of 1/60 s.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace mb::log { class Capture; }
+class App;
+
+/// Thrown by a command to answer {"ok":false,"error":what()}.
+struct DriverError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class HeadlessDriver {
+public:
+    /// Handles one request; returns the answer's fields ("ok" is added).
+    using Command = std::function<nlohmann::json(const nlohmann::json& request)>;
+    /// Adds its fields to the answer of "state".
+    using StateSection = std::function<void(nlohmann::json& state)>;
+
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+    explicit HeadlessDriver(App& app);
+    ~HeadlessDriver();
+
+    void AddCommand(const std::string& op, Command command);
+    void AddStateSection(StateSection section);
+
+    /// Answers one request line.
+    nlohmann::json Handle(const std::string& line);
+    /// Serves requests until "quit", the end of the input or the game quitting.
+    int Run(std::istream& in, std::ostream& out);
+    bool finished() const { return finished_; }
+
+    /// Advances `n` frames, stopping early when the game quits.
+    void RunFrames(int n);
+    App& app() { return app_; }
+
+private:
+    nlohmann::json State();
+    void AddCoreCommands();
+
+    App& app_;
+    std::map<std::string, Command> commands_;
+    std::vector<StateSection> sections_;
+    std::unique_ptr<mb::log::Capture> capture_;
+    bool finished_ = false;
+};
+
+/// Adds the game's own commands and state sections (registered by each feature).
+void AddGameDriverExtensions(HeadlessDriver& driver);

@@ -1,0 +1,198 @@
+// The SDL_Renderer backend: a window with an accelerated renderer (software when that fails), or
+// a software renderer over an RGBA surface for headless runs.
+#include "platform/render/Renderer.h"
+
+#include "platform/log/Log.h"
+#include "platform/render/Texture.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace mb::render {
+
+namespace {
+
+Renderer* gCurrent = nullptr;
+uint64_t gNextId = 1;
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f)); }
+
+} // namespace
+
+Renderer* Renderer::Current() { return gCurrent; }
+
+Vec2 ScreenSize() {
+    if (gCurrent) return {static_cast<float>(gCurrent->width()), static_cast<float>(gCurrent->height())};
+    return {1080, 1920};
+}
+
+bool Renderer::MakeCurrent() {
+    if (gCurrent) {
+        log::Error("a second renderer was asked for while one lives");
+        return false;
+    }
+    id_ = gNextId++;
+    gCurrent = this;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+std::unique_ptr<Renderer> Renderer::OpenWindow(const std::string& title, int width, int height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log::Error(std::string("video driver not started: ") + SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!r->window_) {
+        log::Error(std::string("window not opened: ") + SDL_GetError());
+        return nullptr;
+    }
+    // No vsync: the engine paces frames to the target frame rate itself.
+    r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!r->renderer_) {
+        log::Warning(std::string("accelerated renderer failed, drawing in software: ") + SDL_GetError());
+        r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!r->renderer_) {
+        log::Error(std::string("renderer not created: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_GetRendererOutputSize(r->renderer_, &r->width_, &r->height_);
+    if (!r->MakeCurrent()) return nullptr;
+    return r;
+}
+
+std::unique_ptr<Renderer> Renderer::CreateHeadless(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        log::Error("headless renderer needs a positive size");
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!r->surface_) {
+        log::Error(std::string("headless surface not created: ") + SDL_GetError());
+        return nullptr;
+    }
+    r->renderer_ = SDL_CreateSoftwareRenderer(r->surface_);
+    if (!r->renderer_) {
+        log::Error(std::string("software renderer not created: ") + SDL_GetError());
+        SDL_FreeSurface(r->surface_);
+        r->surface_ = nullptr;
+        return nullptr;
+    }
+    r->width_ = width;
+    r->height_ = height;
+    if (!r->MakeCurrent()) return nullptr;
+    return r;
+}
+
+Renderer::~Renderer() {
+    // SDL frees every texture of the renderer with it; textures notice through the id.
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+void Renderer::ResizeHeadless(int width, int height) {
+    if (!surface_ || width <= 0 || height <= 0) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+        log::Error(std::string("headless resize failed: ") + SDL_GetError());
+        if (surface) SDL_FreeSurface(surface);
+        return;
+    }
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
+    surface_ = surface;
+    renderer_ = renderer;
+    width_ = width;
+    height_ = height;
+    id_ = gNextId++;   // old uploads died with the old renderer
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void Renderer::BeginFrame(Color clear) {
+    if (window_) SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, Byte(clear.r), Byte(clear.g), Byte(clear.b), Byte(clear.a));
+    SDL_RenderClear(renderer_);
+    inFrame_ = true;
+}
+
+void Renderer::EndFrame() {
+    inFrame_ = false;
+    if (headless()) {
+        SDL_RenderFlush(renderer_);
+        return;
+    }
+    if (keepFrames_) keptFrame_ = ReadPixels();
+    SDL_RenderPresent(renderer_);
+}
+
+void Renderer::DrawTexture(Texture& texture, const Rect* source, Rect dest, float degrees, Vec2 center, bool flipX,
+                           bool flipY, Color tint) {
+    SDL_Texture* t = texture.Upload(*this);
+    if (!t || dest.w == 0 || dest.h == 0) return;
+    SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+    SDL_SetTextureAlphaMod(t, Byte(tint.a));
+    SDL_Rect src;
+    if (source) src = {static_cast<int>(std::lround(source->x)), static_cast<int>(std::lround(source->y)),
+                       static_cast<int>(std::lround(source->w)), static_cast<int>(std::lround(source->h))};
+    SDL_FRect dst{dest.x, dest.y, dest.w, dest.h};
+    SDL_FPoint c{center.x, center.y};
+    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (degrees == 0 && flip == 0)
+        SDL_RenderCopyF(renderer_, t, source ? &src : nullptr, &dst);
+    else
+        SDL_RenderCopyExF(renderer_, t, source ? &src : nullptr, &dst, degrees, &c, static_cast<SDL_RendererFlip>(flip));
+}
+
+void Renderer::DrawTexture(Texture& texture, Rect dest, Color tint) {
+    DrawTexture(texture, nullptr, dest, 0, {dest.w / 2, dest.h / 2}, false, false, tint);
+}
+
+void Renderer::FillRect(Rect rect, Color color) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+    SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
+    SDL_RenderFillRectF(renderer_, &r);
+}
+
+void Renderer::SetClip(std::optional<Rect> clip) {
+    if (!clip) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    SDL_Rect r{static_cast<int>(std::floor(clip->x)), static_cast<int>(std::floor(clip->y)),
+               static_cast<int>(std::ceil(clip->w)), static_cast<int>(std::ceil(clip->h))};
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+RgbaImage Renderer::ReadPixels() const {
+    RgbaImage image(width_, height_);
+    SDL_RenderFlush(renderer_);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.data(), width_ * 4) != 0) {
+        log::Error(std::string("frame not read: ") + SDL_GetError());
+        return {};
+    }
+    return image;
+}
+
+RgbaImage Renderer::Capture() const {
+    if (!headless() && !inFrame_ && keepFrames_) return keptFrame_;
+    return ReadPixels();
+}
+
+bool Renderer::SaveScreenshot(const std::string& path) const {
+    RgbaImage frame = Capture();
+    return frame.SavePng(path);
+}
+
+} // namespace mb::render

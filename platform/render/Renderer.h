@@ -1,0 +1,90 @@
+// The drawing backend over SDL_Renderer. Two kinds share every drawing call: a real window
+// (vsync off; the game caps its own frame rate) and a headless software renderer drawing into an
+// RGBA surface, which needs no video driver and keeps each frame for captures.
+// One renderer exists at a time; it is the current one while it lives. Main thread only.
+#pragma once
+
+#include "platform/engine/Math.h"
+#include "platform/render/RgbaImage.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Window;
+
+namespace mb::render {
+
+class Texture;
+
+class Renderer {
+public:
+    /// Opens a window of `width` × `height` pixels; nullptr (logged) when the video driver fails.
+    static std::unique_ptr<Renderer> OpenWindow(const std::string& title, int width, int height);
+    /// A software renderer on an RGBA surface of `width` × `height`; no window, no video driver.
+    static std::unique_ptr<Renderer> CreateHeadless(int width, int height);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// The living renderer, or nullptr.
+    static Renderer* Current();
+
+    bool headless() const { return surface_ != nullptr; }
+    /// Output size in pixels (a window's drawable size follows its resizes).
+    int width() const { return width_; }
+    int height() const { return height_; }
+    /// Changes the surface size of a headless renderer (the frame is cleared); ignored for a window.
+    void ResizeHeadless(int width, int height);
+
+    /// Starts a frame cleared to `clear`.
+    void BeginFrame(Color clear);
+    /// Ends the frame: a window presents it, a headless renderer keeps it for captures.
+    void EndFrame();
+
+    /// Draws `texture` (or its `source` part, in texture pixels) into `dest` (screen pixels,
+    /// origin top left), turned clockwise by `degrees` about `center` (relative to dest's corner),
+    /// mirrored as asked, multiplied by `tint`.
+    void DrawTexture(Texture& texture, const Rect* source, Rect dest, float degrees, Vec2 center, bool flipX,
+                     bool flipY, Color tint);
+    /// Draws `texture` whole into `dest`, tinted.
+    void DrawTexture(Texture& texture, Rect dest, Color tint = Color::White());
+    /// Blends a rectangle of one colour.
+    void FillRect(Rect rect, Color color);
+    /// Limits drawing to `clip` (screen pixels) until it is reset with std::nullopt.
+    void SetClip(std::optional<Rect> clip);
+
+    /// The pixels drawn so far in this frame or, between frames, the last frame (headless), or
+    /// the last frame kept by SetKeepFrames (window).
+    RgbaImage Capture() const;
+    /// Writes Capture() as a PNG file; false (logged) on failure.
+    bool SaveScreenshot(const std::string& path) const;
+    /// A window keeps a copy of every frame before presenting it, so that Capture works between frames.
+    void SetKeepFrames(bool keep) { keepFrames_ = keep; }
+
+    /// For backends only (texture uploads): the SDL renderer and its identity.
+    SDL_Renderer* sdl() const { return renderer_; }
+    uint64_t id() const { return id_; }
+
+private:
+    Renderer() = default;
+    bool MakeCurrent();
+    RgbaImage ReadPixels() const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    int width_ = 0, height_ = 0;
+    uint64_t id_ = 0;
+    bool inFrame_ = false;
+    bool keepFrames_ = false;
+    RgbaImage keptFrame_;
+};
+
+/// The screen size in pixels: the current renderer's, or 1080 × 1920 when there is none.
+Vec2 ScreenSize();
+
+} // namespace mb::render

@@ -1,0 +1,83 @@
+// Texture uploads and sprite geometry.
+#include "platform/render/Texture.h"
+
+#include "platform/log/Log.h"
+#include "platform/render/Renderer.h"
+
+#include <SDL.h>
+
+namespace mb::render {
+
+Texture::Texture(RgbaImage image, std::string name) : name_(std::move(name)), image_(std::move(image)) {}
+
+Texture::~Texture() { Release(); }
+
+std::shared_ptr<Texture> Texture::FromPng(const std::string& path) {
+    auto image = RgbaImage::LoadPng(path);
+    if (!image) return nullptr;
+    return std::make_shared<Texture>(std::move(*image), path);
+}
+
+void Texture::Release() {
+    // A texture of a renderer that is gone was freed with it.
+    Renderer* current = Renderer::Current();
+    if (sdl_ && current && current->id() == rendererId_) SDL_DestroyTexture(sdl_);
+    sdl_ = nullptr;
+    rendererId_ = 0;
+}
+
+void Texture::Replace(RgbaImage image) {
+    bool sameSize = image.width() == image_.width() && image.height() == image_.height();
+    image_ = std::move(image);
+    if (!sameSize) Release();
+    dirty_ = true;
+}
+
+SDL_Texture* Texture::Upload(Renderer& renderer) {
+    if (image_.empty()) return nullptr;
+    if (sdl_ && rendererId_ != renderer.id()) {
+        sdl_ = nullptr;   // freed with its renderer
+        dirty_ = true;
+    }
+    if (!sdl_) {
+        sdl_ = SDL_CreateTexture(renderer.sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image_.width(),
+                                 image_.height());
+        if (!sdl_) {
+            log::Error("texture not created: " + name_ + ": " + SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+        rendererId_ = renderer.id();
+        dirty_ = true;
+    }
+    if (dirty_) {
+        SDL_UpdateTexture(sdl_, nullptr, image_.data(), image_.width() * 4);
+        dirty_ = false;
+        ++uploads_;
+    }
+    return sdl_;
+}
+
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, float pixelsPerUnit, Vec2 pivot,
+                                       std::string name) {
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = name.empty() && texture ? texture->name() : std::move(name);
+    sprite->texture = std::move(texture);
+    sprite->pixelsPerUnit = pixelsPerUnit;
+    sprite->pivot = pivot;
+    return sprite;
+}
+
+Rect Sprite::pixelRect() const {
+    if (rect.w > 0 && rect.h > 0) return rect;
+    if (!texture) return {};
+    return {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+}
+
+Vec2 Sprite::worldSize() const {
+    Rect r = pixelRect();
+    float ppu = pixelsPerUnit > 0 ? pixelsPerUnit : 100;
+    return {r.w / ppu, r.h / ppu};
+}
+
+} // namespace mb::render

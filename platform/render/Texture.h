@@ -1,0 +1,77 @@
+// Textures and sprites. A texture keeps its RGBA pixels and uploads them once to the current
+// renderer (again only after its pixels change or the renderer is replaced). A sprite is a part of
+// a texture with a world scale (pixels per unit), a pivot and an optional nine-slice border.
+#pragma once
+
+#include "platform/engine/Math.h"
+#include "platform/render/RgbaImage.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Texture;
+
+namespace mb::render {
+
+class Renderer;
+
+class Texture {
+public:
+    explicit Texture(RgbaImage image, std::string name = "");
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    /// A texture from a PNG file; nullptr (logged) when it cannot be read.
+    static std::shared_ptr<Texture> FromPng(const std::string& path);
+
+    const std::string& name() const { return name_; }
+    const RgbaImage& image() const { return image_; }
+    int width() const { return image_.width(); }
+    int height() const { return image_.height(); }
+    /// Swaps the pixels; they are uploaded at the next draw.
+    void Replace(RgbaImage image);
+    /// How many times the pixels went to a renderer (tests watch caches with it).
+    int uploadCount() const { return uploads_; }
+
+    /// The renderer's copy, uploading it when missing or stale; nullptr when the upload fails.
+    SDL_Texture* Upload(Renderer& renderer);
+
+private:
+    void Release();
+
+    std::string name_;
+    RgbaImage image_;
+    SDL_Texture* sdl_ = nullptr;
+    uint64_t rendererId_ = 0;
+    bool dirty_ = true;
+    int uploads_ = 0;
+};
+
+/// Widths of a nine-slice border in texture pixels: the corners keep their size, the edges stretch.
+struct SliceBorder {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    bool empty() const { return left <= 0 && bottom <= 0 && right <= 0 && top <= 0; }
+};
+
+struct Sprite {
+    std::string name;
+    std::shared_ptr<Texture> texture;
+    /// The part of the texture in pixels (origin top left); zero size means the whole texture.
+    Rect rect;
+    float pixelsPerUnit = 100;
+    /// Pivot as a fraction of the sprite, (0, 0) bottom left, (1, 1) top right.
+    Vec2 pivot{0.5f, 0.5f};
+    SliceBorder border;
+
+    /// A sprite over the whole texture.
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, float pixelsPerUnit = 100,
+                                          Vec2 pivot = {0.5f, 0.5f}, std::string name = "");
+    /// The part of the texture used, in pixels.
+    Rect pixelRect() const;
+    /// Size in world units at scale 1.
+    Vec2 worldSize() const;
+};
+
+} // namespace mb::render

@@ -1,0 +1,34 @@
+// The attribution service stand-in: named events with string values, appended as JSON lines to
+// "attribution_events.jsonl" in the data folder, one line per event:
+// {"service": ..., "event": name, "values": {key: text or null}}.
+#pragma once
+
+#include "platform/sdk/EventLog.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace mb::sdk {
+
+/// One attribution service ("AppsFlyer", "Airbridge", ...) writing to the shared event file.
+class Attribution {
+public:
+    /// The file name in the data folder.
+    static constexpr const char* kFileName = "attribution_events.jsonl";
+
+    /// A service named `service` writing under `dataFolder`.
+    Attribution(std::string service, const std::filesystem::path& dataFolder);
+
+    /// Records one event; an absent value is written as null. Any thread; false when the line could not be written.
+    bool SendEvent(const std::string& name, const std::map<std::string, std::optional<std::string>>& values);
+
+    const std::string& Service() const { return service_; }
+
+private:
+    std::string service_;
+    EventLog log_;
+};
+
+} // namespace mb::sdk

@@ -1,0 +1,96 @@
+// Pointer dispatch.
+#include "platform/ui/EventSystem.h"
+
+#include "platform/engine/Ref.h"
+#include "platform/ui/Canvas.h"
+
+namespace mb::ui {
+
+namespace {
+
+struct Press {
+    engine::Ref<engine::Component> owner;   // the handler's component, to know it is alive
+    PointerHandler* handler = nullptr;
+    Vec2 pressPosition;
+    Vec2 last;
+};
+
+Press gPress;
+
+bool IsHitTarget(const engine::Object* object) {
+    for (auto& c : object->components()) {
+        if (!c->enabled()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget) return true;
+        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && h->isRaycastTarget()) return true;
+    }
+    return false;
+}
+
+engine::Component* ComponentOf(engine::Object* object, PointerHandler* handler) {
+    for (; object; object = object->parent())
+        for (auto& c : object->components())
+            if (dynamic_cast<PointerHandler*>(c.get()) == handler) return c.get();
+    return nullptr;
+}
+
+PointerHandler* LiveHandler() {
+    engine::Component* owner = gPress.owner.get();
+    if (!owner || !owner->isActiveAndEnabled()) return nullptr;
+    return gPress.handler;
+}
+
+} // namespace
+
+engine::Object* EventSystem::Raycast(Vec2 screen) {
+    engine::Object* hit = nullptr;
+    // The walk is in draw order, so the last hit is the topmost.
+    Canvas::VisitAll([&](const UiNode& node) {
+        if (node.screenRect.Contains(screen) && IsHitTarget(node.object)) hit = node.object;
+    });
+    return hit;
+}
+
+PointerHandler* EventSystem::HandlerFor(engine::Object* object) {
+    for (engine::Object* o = object; o; o = o->parent())
+        for (auto& c : o->components())
+            if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled()) return h;
+    return nullptr;
+}
+
+void EventSystem::Reset() { gPress = {}; }
+
+void EventSystem::HandleEvent(const engine::InputEvent& event) {
+    using Type = engine::InputEvent::Type;
+    PointerEventData data{event.position, gPress.pressPosition, event.position - gPress.last};
+    switch (event.type) {
+    case Type::PointerDown: {
+        gPress = {};
+        engine::Object* hit = Raycast(event.position);
+        PointerHandler* handler = HandlerFor(hit);
+        gPress.pressPosition = gPress.last = event.position;
+        if (!handler) return;
+        gPress.handler = handler;
+        gPress.owner = ComponentOf(hit, handler);
+        data = {event.position, event.position, {}};
+        handler->OnPointerDown(data);
+        break;
+    }
+    case Type::PointerMove:
+        if (PointerHandler* h = LiveHandler()) h->OnDrag(data);
+        gPress.last = event.position;
+        break;
+    case Type::PointerUp: {
+        PointerHandler* h = LiveHandler();
+        gPress = {};
+        if (!h) return;
+        h->OnPointerUp(data);
+        // The up handler may have hidden things; the click needs the same handler under the pointer.
+        if (HandlerFor(Raycast(event.position)) == h) h->OnPointerClick(data);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace mb::ui

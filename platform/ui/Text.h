@@ -1,0 +1,57 @@
+// A text element: UTF-8 text in a font asset at a size, coloured, aligned and wrapped in its
+// rect, with an outline from its text material. The text is shaped (script and direction per
+// text, so Arabic joins and Thai marks stack) and drawn into a cached texture that is rebuilt only
+// when what it shows changes: text, font, size, colour, outline, wrap width, alignment, spacing,
+// script or direction. The colour's alpha fades the cached texture without a rebuild.
+#pragma once
+
+#include "platform/render/Texture.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/TextLayout.h"
+
+#include <memory>
+#include <string>
+
+namespace mb::ui {
+
+class Text : public Graphic {
+public:
+    Text();
+
+    std::string text;
+    /// The font asset; the text binder reads its name. Not owned.
+    const FontAsset* font = nullptr;
+    /// The look; the text binder reads its name. Not owned; nullptr draws no outline.
+    const TextMaterial* fontMaterial = nullptr;
+    /// Size in canvas units (scaled to pixels by the canvas).
+    float fontSize = 36;
+    TextAlign alignment = TextAlign::Center;
+    TextVerticalAlign verticalAlignment = TextVerticalAlign::Middle;
+    /// Times the font's line height.
+    float lineSpacing = 1;
+    /// Wraps at the rect's width; off, only line breaks in the text break lines.
+    bool wrapping = true;
+    /// ISO 15924 script for the shaper ("Latn", "Arab", "Thai", "Hang", "Hani", ...); empty guesses.
+    std::string script;
+    TextDirection direction = TextDirection::LeftToRight;
+
+    void Draw(render::Renderer& renderer, const UiNode& node) override;
+
+    /// How many times the cached texture was built.
+    int rebuildCount() const { return rebuilds_; }
+    /// The cached texture's pixels as last built (empty before the first draw).
+    const render::RgbaImage* cachedImage() const;
+    /// Builds the cache for a rect of `rectWidth` pixels at `pixelsPerUnit` without drawing.
+    void Rebuild(float rectWidth, float pixelsPerUnit);
+
+private:
+    TextLayoutRequest RequestFor(float rectWidth, float pixelsPerUnit) const;
+
+    TextLayoutRequest built_;
+    bool hasBuilt_ = false;
+    std::shared_ptr<render::Texture> texture_;
+    int rebuilds_ = 0;
+};
+
+} // namespace mb::ui

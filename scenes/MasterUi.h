@@ -1,0 +1,16 @@
+// The master user interface: the canvas, the loading panel, the fade image and the master
+// panels that other managers open. Built by the master scene's definition.
+#pragma once
+
+#include "platform/engine/Object.h"
+
+class CS_AgreementPopup;
+
+struct MasterUi {
+    mb::engine::Object* canvas_Master = nullptr;
+    mb::engine::Object* panel_Loading = nullptr;
+    mb::engine::Object* image_FadeOut = nullptr;
+    CS_AgreementPopup* agreementPopup = nullptr;
+};
+
+MasterUi BuildMasterUi(mb::engine::Scene& scene);

@@ -1,0 +1,44 @@
+// The master scene: the application root, the managers, and the master user interface.
+// It is loaded once, alone, and stays for the whole run.
+#include "Script/CS_AdsController.h"
+#include "Script/CS_AgreementPopup.h"
+#include "Script/CS_AndroidInAppReview.h"
+#include "Script/CS_FirebaseController.h"
+#include "Script/CS_GameInstance.h"
+#include "Script/CS_PushController.h"
+#include "Script/CS_SceneController.h"
+#include "Script/CS_SkinController.h"
+#include "Script/CS_VibrationController.h"
+#include "Script/Game/CS_Sound_Controller.h"
+#include "Script/Ploddex/CS_AppsFlyerControeller.h"
+#include "scenes/BuildConfig.h"
+#include "scenes/MasterUi.h"
+#include "platform/engine/Scene.h"
+
+using namespace mb::engine;
+
+void BuildSceneMaster(Scene& scene) {
+    const BuildSwitches& build = CurrentBuildSwitches();
+    MasterUi ui = BuildMasterUi(scene);
+
+    auto* root = scene.CreateObject("CS_GameInstance")->AddComponent<CS_GameInstance>();
+    root->isRealBuild = build.isRealBuild;
+    root->AdsOff = build.AdsOff;
+    root->CheatMenuOn = build.CheatMenuOn;
+    root->isPloddexTestBuild = build.isPloddexTestBuild;
+    root->UI_OnOff = build.UI_OnOff;
+    root->agreementPopup = ui.agreementPopup;
+
+    auto* sceneController = scene.CreateObject("CS_SceneController")->AddComponent<CS_SceneController>();
+    sceneController->panel_Loading = ui.panel_Loading;
+    sceneController->canvas_Master = ui.canvas_Master;
+
+    scene.CreateObject("CS_Sound_Controller")->AddComponent<CS_Sound_Controller>();
+    scene.CreateObject("CS_VibrationController")->AddComponent<CS_VibrationController>();
+    scene.CreateObject("CS_SkinController")->AddComponent<CS_SkinController>();
+    scene.CreateObject("CS_FirebaseController")->AddComponent<CS_FirebaseController>();
+    scene.CreateObject("CS_AdsController")->AddComponent<CS_AdsController>();
+    scene.CreateObject("CS_AppsFlyerControeller")->AddComponent<CS_AppsFlyerControeller>();
+    scene.CreateObject("CS_PushController")->AddComponent<CS_PushController>();
+    scene.CreateObject("CS_AndroidInAppReview")->AddComponent<CS_AndroidInAppReview>();
+}

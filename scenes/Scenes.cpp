@@ -1,0 +1,12 @@
+// The scene table of the game.
+#include "scenes/Scenes.h"
+
+#include "platform/engine/Scene.h"
+
+void BuildSceneBoot(mb::engine::Scene& scene);
+void BuildSceneMaster(mb::engine::Scene& scene);
+
+void RegisterAllScenes() {
+    mb::engine::SceneManager::Register("Scene_Boot", BuildSceneBoot);
+    mb::engine::SceneManager::Register("Scene_Master", BuildSceneMaster);
+}

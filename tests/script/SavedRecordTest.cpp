@@ -1,0 +1,204 @@
+// The saved record: read or create at start-up, atomic saves, damaged files kept aside, and the
+// JSON form. Each case boots a small master scene (root, skin manager, attribution manager) on
+// a fresh data folder and a fixed device language.
+#include "Script/CS_GameInstance.h"
+#include "Script/CS_SkinController.h"
+#include "Script/Ploddex/CS_AppsFlyerControeller.h"
+#include "Script/SaveFile.h"
+#include "platform/device/Device.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/sdk/EventLog.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace mb;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SavedRecord : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("mb-save-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        device::Device::Current().SetDataFolder(folder);
+        SetDeviceLanguage("de_DE");
+        log::SetStderr(false);
+    }
+    void TearDown() override {
+        engine.reset();
+        device::Device::Current().ResetToDefaults();
+        log::SetStderr(true);
+        fs::remove_all(folder);
+    }
+    void SetDeviceLanguage(const std::string& locale) {
+        device::Device::Current().SetLanguage(std::make_unique<device::FixedLanguage>(device::ParseLocale(locale)));
+    }
+    // Loads a master scene with the three managers the start-up touches and runs `frames`.
+    void Boot(int frames = 3) {
+        engine = std::make_unique<engine::Engine>();
+        engine::SceneManager::Register("Master", [](engine::Scene& s) {
+            s.CreateObject("CS_GameInstance")->AddComponent<CS_GameInstance>();
+            s.CreateObject("CS_SkinController")->AddComponent<CS_SkinController>();
+            s.CreateObject("CS_AppsFlyerControeller")->AddComponent<CS_AppsFlyerControeller>();
+        });
+        engine::SceneManager::LoadScene("Master", engine::LoadMode::Single);
+        for (int i = 0; i < frames; ++i) engine->RunFrame(1.0 / 60.0);
+    }
+    CS_GameInstance& Root() { return *CS_GameInstance::GameInstance; }
+    fs::path SaveFile() const { return folder / "UserData_Common.json"; }
+    void WriteSave(const std::string& text) { std::ofstream(SaveFile(), std::ios::binary) << text; }
+    json ReadSave() const { return json::parse(std::ifstream(SaveFile())); }
+    int AttributionEvents(const std::string& name) const {
+        int n = 0;
+        for (auto& line : sdk::EventLog::ReadLines(folder / "attribution_events.jsonl"))
+            if (line.value("event", "") == name) ++n;
+        return n;
+    }
+
+    fs::path folder;
+    std::unique_ptr<engine::Engine> engine;
+    log::Capture capture;
+};
+
+TEST_F(SavedRecord, FirstStartWritesDefaultsThenTheSkinStepWritesAgain) {
+    Boot(1);   // frame 1: the root is created and starts; its read-or-create runs at that frame's end
+    EXPECT_TRUE(capture.Contains(" Save does not exit. Create new save file "));
+    EXPECT_EQ(capture.Count("Data saved on " + SaveFile().string()), 1);
+    EXPECT_EQ(AttributionEvents("af_app_opened"), 1);
+    EXPECT_TRUE(capture.Contains("Log : af_app_opened"));
+
+    engine->RunFrame(1.0 / 60.0);   // frame 2: the skin step saves again
+    EXPECT_EQ(capture.Count("Data saved on " + SaveFile().string()), 2);
+
+    const json saved = ReadSave();
+    EXPECT_EQ(saved["LocaleCode"], "de");
+    EXPECT_EQ(saved["SoundOn"], true);
+    EXPECT_EQ(saved["MusicOn"], true);
+    EXPECT_EQ(saved["VibrationOn"], true);
+    EXPECT_EQ(saved["SkinName"], "");
+    EXPECT_EQ(saved["PlayCount"], 0);
+    EXPECT_EQ(saved["b_Agreement"], false);
+    EXPECT_EQ(Root().LocaleCode, "de");
+}
+
+TEST_F(SavedRecord, StoredCodeIsKeptAndAnEmptyOrForeignOneIsDetected) {
+    struct Case {
+        std::string stored;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"jp", "jp"}, Case{"", "de"}, Case{"xx", "de"}}) {
+        SCOPED_TRACE("stored code '" + c.stored + "'");
+        log::Capture capture;
+        WriteSave(json{{"LocaleCode", c.stored}, {"PlayCount", 7}, {"SoundOn", false}}.dump());
+        Boot(1);
+        EXPECT_TRUE(capture.Contains("save file loaded"));
+        EXPECT_TRUE(capture.Contains("Saved Language Code = " + c.stored));
+        EXPECT_EQ(Root().LocaleCode, c.expected);
+        EXPECT_EQ(Root().save_Common.LocaleCode, c.expected);
+        EXPECT_EQ(Root().save_Common.PlayCount, 7);
+        EXPECT_FALSE(Root().save_Common.SoundOn);
+        // Loading writes nothing; the skin step one frame later does.
+        EXPECT_EQ(capture.Count("Data saved on " + SaveFile().string()), 0);
+        engine->RunFrame(1.0 / 60.0);
+        EXPECT_EQ(ReadSave()["LocaleCode"], c.expected);
+        EXPECT_EQ(AttributionEvents("af_app_opened"), 0);
+        engine.reset();
+        fs::remove(SaveFile());
+    }
+}
+
+TEST_F(SavedRecord, DamagedFileIsKeptAsideAndTreatedAsMissing) {
+    for (const std::string damage : {"{\"PlayCount\": 3", "[1,2,3]", "{\"PlayCount\": \"three\"}", "{\"PlayCount\": 9999999999}"}) {
+        SCOPED_TRACE(damage);
+        log::Capture capture;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WriteSave(damage);
+        Boot(2);
+        EXPECT_TRUE(capture.Contains(" Save does not exit. Create new save file "));
+        EXPECT_EQ(AttributionEvents("af_app_opened"), 1);
+        std::ifstream aside(folder / "UserData_Common.json.damaged");
+        ASSERT_TRUE(aside.good());
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), damage);
+        EXPECT_EQ(ReadSave()["PlayCount"], 0);
+        engine.reset();
+    }
+}
+
+TEST_F(SavedRecord, SecondDamagedFileDoesNotOverwriteTheFirst) {
+    WriteSave("first damage");
+    Boot(2);
+    engine.reset();
+    WriteSave("second damage");
+    Boot(2);
+    std::ifstream first(folder / "UserData_Common.json.damaged");
+    std::ifstream second(folder / "UserData_Common.json.damaged-2");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "first damage");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), "second damage");
+}
+
+TEST_F(SavedRecord, FailedSaveKeepsOldFileAndTheNextSaveWritesEveryChange) {
+    Boot(3);
+    // A directory where the temporary file must go makes the write fail (even as root).
+    const fs::path blocker = folder / "UserData_Common.json.tmp";
+    fs::create_directory(blocker);
+    Root().save_Common.PlayCount = 5;
+    Root().Save_Common_F();
+    EXPECT_TRUE(capture.Contains("Save_Common_F Failed !"));
+    EXPECT_EQ(ReadSave()["PlayCount"], 0);
+
+    fs::remove(blocker);
+    Root().save_Common.SkinName = "Cat";
+    Root().Save_Common_F();
+    const json saved = ReadSave();
+    EXPECT_EQ(saved["PlayCount"], 5);
+    EXPECT_EQ(saved["SkinName"], "Cat");
+}
+
+TEST_F(SavedRecord, CrashBetweenWriteAndRenameLeavesTheOldRecord) {
+    WriteSave(json{{"LocaleCode", "ko"}, {"PlayCount", 4}}.dump());
+    // What a crash after writing the temporary file, before the rename, leaves behind.
+    std::ofstream(folder / "UserData_Common.json.tmp") << "{\"PlayCount\": 5, \"Local";
+    Boot(3);
+    EXPECT_EQ(Root().save_Common.PlayCount, 4);
+    EXPECT_EQ(Root().LocaleCode, "ko");
+    EXPECT_FALSE(fs::exists(folder / "UserData_Common.json.tmp"));   // the skin step's save replaced it
+    EXPECT_EQ(ReadSave()["PlayCount"], 4);
+}
+
+TEST(SavedRecordEncoding, MissingFieldsReadAsStartValuesAndUnknownOnesAreIgnored) {
+    const std::string text = R"({"MusicOn": true, "PlayCount": 12, "SkinName": "Cat", "FutureField": [1]})";
+    const auto r = CS_GameInstance::ByteToObject(std::vector<uint8_t>(text.begin(), text.end()));
+    ASSERT_TRUE(r);
+    UserData_Common expected;
+    expected.MusicOn = true;
+    expected.PlayCount = 12;
+    expected.SkinName = "Cat";
+    EXPECT_EQ(*r, expected);
+}
+
+TEST(SavedRecordEncoding, RoundTripKeepsEveryField) {
+    UserData_Common r{true, false, true, true, 3, "Cat", 4, 5, 6, 7, true, "tw", true, true};
+    const auto bytes = CS_GameInstance::ObjectToByte(r);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(CS_GameInstance::ByteToObject(*bytes), r);
+}
+
+TEST(SavedRecordEncoding, TextThatCannotBeEncodedGivesNoValue) {
+    UserData_Common r;
+    r.SkinName = std::string("\xff\xfe", 2);   // not UTF-8
+    log::SetStderr(false);
+    EXPECT_FALSE(CS_GameInstance::ObjectToByte(r));
+    log::SetStderr(true);
+}
+
+} // namespace
