@@ -6,10 +6,12 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
-#include "platform/render/RenderPass.h"
+#include "platform/audio/Audio.h"
+#include "platform/haptics/Haptics.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/Services.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/UiPass.h"
 #include "scenes/BuildConfig.h"
 #include "scenes/Scenes.h"
 
@@ -23,6 +25,8 @@ App::App(Options options) : options_(std::move(options)) {}
 
 App::~App() {
     engine_.reset();
+    audio::Shutdown();
+    haptics::Haptics::Shutdown();
     renderer_.reset();
     Services::Get() = Services{};
     device::Device::Current().ResetToDefaults();
@@ -70,7 +74,10 @@ bool App::Init(std::string& error) {
         return false;
     }
     device::Device::Current().SetScreenSize({renderer_->width(), renderer_->height()});
-    engine_->AddHooks({.render = render::MakeRenderHook(*renderer_, nullptr)});
+    ui::InstallFrameHooks(*engine_, *renderer_);
+    audio::Start(options_.headless ? audio::BackendKind::Recording : audio::BackendKind::Mixer);
+    audio::AttachToFrame(*engine_);
+    haptics::Haptics::Start(options_.headless ? haptics::BackendKind::Recording : haptics::BackendKind::Controller);
 
     RegisterAllScenes();
     engine::SceneManager::LoadScene(kBootScene, engine::LoadMode::Single);
@@ -104,7 +111,10 @@ void App::SetUpServices() {
     Services::Get().dataStore = dataStore_.get();
 }
 
-void App::Frame(double seconds) { engine_->RunFrame(seconds); }
+void App::Frame(double seconds) {
+    engine_->RunFrame(seconds);
+    haptics::Haptics::Update(seconds);
+}
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Lookup.h"
 
 #include <istream>
 #include <ostream>
@@ -97,6 +99,15 @@ void HeadlessDriver::AddCoreCommands() {
         app_.engine().PostEvent({Type::Pause, {}, engine::Key::None, Boolean(r, "value")});
         return json::object();
     });
+    AddCommand("click", [this](const json& r) {
+        const std::string name = Text(r, "name");
+        if (!ui::FindButton(name)) throw DriverError("no active button on an object named " + name);
+        // Like a press and release, the click lands in the next frame's events phase.
+        app_.engine().PostEvent({.type = Type::Action, .action = [name] {
+                                     if (!ui::PressButton(name)) log::Warning("click on " + name + " was not taken");
+                                 }});
+        return json::object();
+    });
     AddCommand("state", [this](const json&) { return State(); });
     AddCommand("screenshot", [this](const json& r) {
         const std::string path = Text(r, "path");
@@ -129,7 +140,11 @@ json HeadlessDriver::State() {
         for (auto& root : scene->rootObjects()) CollectActive(*root, objects);
     }
     state["objects"] = objects;
-    state["texts"] = json::object();
+    json texts = json::object();
+    for (const ui::ShownText& shown : ui::ShownTexts()) {
+        if (!texts.contains(shown.object->name())) texts[shown.object->name()] = shown.text;
+    }
+    state["texts"] = texts;
 
     auto* root = CS_GameInstance::GameInstance.get();
     state["save"] = root ? ToJson(root->save_Common) : json(nullptr);

@@ -34,7 +34,8 @@ build() {   # build DIR [cmake options...]
 case "$mode" in
 play)
     install_packages
-    build "$root/build/release" --preset=release 2>/dev/null || build "$root/build/release" -DMB_DEVELOPMENT=OFF -DMB_TESTS=OFF -DMB_BENCH=OFF -DMB_isRealBuild=ON -DMB_CheatMenuOn=OFF
+    cmake --preset release >/dev/null
+    cmake --build "$root/build/release" -j "$jobs"
     exec "$root/build/release/app/mergebox" "$@"
     ;;
 test)

@@ -310,6 +310,9 @@ void EngineCore::ApplyEvents() {
             break;
         case InputEvent::Type::Pause:
             break;
+        case InputEvent::Type::Action:
+            if (event.action) event.action();
+            continue;
         }
         for (auto& h : hooks)
             if (h.onEvent) h.onEvent(event);

@@ -31,11 +31,12 @@ enum class RuntimePlatform { Android, IPhonePlayer, WindowsEditor };
 
 /// One input or application notice, applied in the events phase of the next frame.
 struct InputEvent {
-    enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, Focus, Pause };
+    enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, Focus, Pause, Action };
     Type type = Type::PointerMove;
     Vec2 position;    // screen pixels, origin top left (pointer events)
     Key key = Key::None;
     bool value = false;   // focus or pause
+    std::function<void()> action;   // Action: runs in the events phase, in queue order
 };
 
 /// Game time and its one global scale.

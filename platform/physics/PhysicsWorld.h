@@ -1,0 +1,139 @@
+// The 2D physics world: a Box2D world stepped by the engine's fixed step, the bodies and
+// colliders that follow the game's objects, begin-contacts buffered during the step and
+// delivered after it in a stable order, and the ray and overlap queries.
+//
+// Game code never runs inside a Box2D callback: contacts are collected while the world steps
+// and handed to the objects only once it has finished, so a contact rule may hide, move or
+// re-type bodies freely. Changes to bodies and colliders are applied lazily, at the next step,
+// query or impulse, in creation order, so the same calls always give the same world.
+#pragma once
+
+#include "platform/engine/Math.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+class b2World;
+class b2Body;
+
+namespace mb::engine {
+class Engine;
+class Object;
+}
+
+namespace mb::physics {
+
+class Collider2D;
+class Rigidbody2D;
+
+/// One ray hit: the collider, its object, the world point and normal, and how far along the ray.
+struct RaycastHit {
+    Collider2D* collider = nullptr;
+    engine::Object* object = nullptr;
+    Rigidbody2D* rigidbody = nullptr;   // the collider's body, or nullptr for a static collider
+    Vec2 point;
+    Vec2 normal;
+    float fraction = 0;   // of the cast distance
+    float distance = 0;   // world units from the origin
+
+    explicit operator bool() const { return collider != nullptr; }
+};
+
+class PhysicsWorld {
+public:
+    static constexpr int kDefaultVelocityIterations = 8;
+    static constexpr int kDefaultPositionIterations = 3;
+    /// Rays cast "without limit" stop here; the play box is 10 units wide.
+    static constexpr float kMaxRayDistance = 10000.0f;
+    static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+    /// Becomes the current world: components created from now on join it.
+    explicit PhysicsWorld(Vec2 gravity = {0, -9.81f});
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    /// The world that components join when they are created, or nullptr.
+    static PhysicsWorld* Current();
+
+    /// Makes the engine step this world in its physics phase. Safe if the world dies first.
+    void Install(engine::Engine& engine);
+
+    void SetGravity(Vec2 gravity);
+    Vec2 gravity() const;
+    /// Solver iterations per step (Box2D's velocity and position iterations).
+    void SetIterations(int velocityIterations, int positionIterations);
+
+    /// Applies pending changes, steps the world by `seconds`, writes the bodies' places back
+    /// to their objects, then delivers the step's begin-contacts. Never call from a contact rule.
+    void Step(double seconds);
+
+    /// The nearest collider along the ray; triggers only when asked. A zero direction makes a
+    /// point query with no distance limit. A ray that starts inside a collider hits it at 0.
+    RaycastHit Raycast(Vec2 origin, Vec2 direction, float distance = kInfinity, bool includeTriggers = false);
+    /// Every collider along the ray, nearest first (equal distances in creation order).
+    std::vector<RaycastHit> RaycastAll(Vec2 origin, Vec2 direction, float distance = kInfinity,
+                                       bool includeTriggers = false);
+    /// Every enabled collider of an active object that overlaps the circle, in creation order.
+    std::vector<Collider2D*> OverlapCircleAll(Vec2 point, float radius, bool includeTriggers = false);
+    /// The first collider (in creation order) that contains the point, or nullptr.
+    Collider2D* OverlapPoint(Vec2 point, bool includeTriggers = false);
+
+    /// Applies every pending body and collider change now. Ignored while the world steps.
+    void Flush();
+
+    /// The Box2D world underneath, for the adapter's own tests and benchmark; not for game code.
+    b2World& box2d() { return *world_; }
+
+private:
+    friend class Rigidbody2D;
+    friend class Collider2D;
+    class ContactListener;
+
+    struct BufferedContact {
+        Collider2D* a;
+        Collider2D* b;
+        uint64_t lowIndex;    // the smaller creation index of the two colliders
+        uint64_t highIndex;
+        Vec2 point;
+        Vec2 velocityA;
+        Vec2 velocityB;
+    };
+
+    bool locked() const;
+    void Register(Rigidbody2D* body);
+    void Register(Collider2D* collider);
+    void Unregister(Rigidbody2D* body);
+    void Unregister(Collider2D* collider);
+    void MarkDirty(Rigidbody2D* body);
+    void MarkDirty(Collider2D* collider);
+    /// Destroys a body now, or after the step when the world is locked.
+    void DestroyBody(b2Body* body);
+    void SyncTransforms();
+    void WriteBack();
+    void Deliver();
+    void DeliverTo(Collider2D* self, Collider2D* other, Vec2 point, Vec2 selfVelocity, Vec2 otherVelocity);
+    void CollectPoint(Vec2 point, bool includeTriggers, std::vector<Collider2D*>& found);
+    bool Accepts(const Collider2D* collider, bool includeTriggers) const;
+
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<ContactListener> listener_;
+    std::shared_ptr<PhysicsWorld*> self_;   // read by the engine hook; cleared when we die
+    int velocityIterations_ = kDefaultVelocityIterations;
+    int positionIterations_ = kDefaultPositionIterations;
+    bool stepping_ = false;
+    bool delivering_ = false;
+
+    std::vector<Rigidbody2D*> bodies_;        // registered, in creation order
+    std::vector<Collider2D*> colliders_;      // registered, in creation order
+    std::vector<Rigidbody2D*> dirtyBodies_;
+    std::vector<Collider2D*> dirtyColliders_;
+    std::vector<Rigidbody2D*> syncingBodies_;     // the batch being applied by Flush
+    std::vector<Collider2D*> syncingColliders_;
+    std::vector<b2Body*> doomedBodies_;       // destroyed while locked, freed after the step
+    std::vector<BufferedContact> contacts_;
+};
+
+} // namespace mb::physics

@@ -1,0 +1,240 @@
+// The rigid body: a cache of its settings until the Box2D body exists, then a thin layer over it.
+#include "platform/physics/Rigidbody2D.h"
+
+#include "platform/log/Log.h"
+#include "platform/physics/Box2DConvert.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace mb::physics {
+namespace {
+
+b2BodyType ToB2(RigidbodyType2D type) {
+    switch (type) {
+    case RigidbodyType2D::Dynamic: return b2_dynamicBody;
+    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
+    case RigidbodyType2D::Static: return b2_staticBody;
+    }
+    return b2_dynamicBody;
+}
+
+} // namespace
+
+Rigidbody2D::Rigidbody2D() = default;
+
+Rigidbody2D::~Rigidbody2D() { Detach(); }
+
+void Rigidbody2D::Awake() {
+    world_ = PhysicsWorld::Current();
+    if (!world_) {
+        log::Error("physics: no world for the body of " + gameObject()->name());
+        return;
+    }
+    world_->Register(this);
+    MarkDirty();
+    // Colliders that woke first may have made bodies of their own: they join this one.
+    for (auto& c : gameObject()->components())
+        if (auto* collider = dynamic_cast<Collider2D*>(c.get()); collider && collider->world_) collider->MarkDirty();
+}
+
+void Rigidbody2D::OnEnable() { MarkDirty(); }
+void Rigidbody2D::OnDisable() { MarkDirty(); }
+void Rigidbody2D::OnDestroy() { Detach(); }
+
+void Rigidbody2D::MarkDirty() {
+    if (world_) world_->MarkDirty(this);
+}
+
+void Rigidbody2D::Detach() {
+    if (!world_) return;
+    for (Collider2D* c : colliders_) {
+        c->fixture_ = nullptr;   // freed with the body
+        c->rigidbody_ = nullptr;
+        c->MarkDirty();          // a collider that stays becomes static
+    }
+    colliders_.clear();
+    world_->DestroyBody(body_);
+    body_ = nullptr;
+    world_->Unregister(this);
+    world_ = nullptr;
+}
+
+float Rigidbody2D::mass() const {
+    if (massSet_ || !body_) return mass_;
+    return body_->GetMass();
+}
+
+void Rigidbody2D::SetMass(float mass) {
+    massSet_ = true;
+    mass_ = mass;
+    if (body_ && !world_->locked()) ApplyMass();
+    else MarkDirty();
+}
+
+Vec2 Rigidbody2D::velocity() const { return body_ ? FromB2(body_->GetLinearVelocity()) : velocity_; }
+
+void Rigidbody2D::SetVelocity(Vec2 velocity) {
+    velocity_ = velocity;
+    if (body_) body_->SetLinearVelocity(physics::ToB2(velocity));
+}
+
+float Rigidbody2D::angularVelocity() const {
+    return body_ ? body_->GetAngularVelocity() * kRadToDeg : angularVelocity_;
+}
+
+void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
+    angularVelocity_ = degreesPerSecond;
+    if (body_) body_->SetAngularVelocity(degreesPerSecond * kDegToRad);
+}
+
+void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
+    if (type == type_) return;
+    type_ = type;
+    if (body_ && !world_->locked()) {
+        body_->SetType(ToB2(type));
+        ApplyMass();   // Box2D recomputes the mass from density on every type change
+    } else {
+        MarkDirty();
+    }
+}
+
+void Rigidbody2D::SetIsKinematic(bool kinematic) {
+    SetBodyType(kinematic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic);
+}
+
+void Rigidbody2D::SetGravityScale(float scale) {
+    gravityScale_ = scale;
+    if (body_) body_->SetGravityScale(scale);
+}
+
+void Rigidbody2D::SetSleepingAllowed(bool allowed) {
+    sleepingAllowed_ = allowed;
+    if (body_) body_->SetSleepingAllowed(allowed);
+}
+
+void Rigidbody2D::SetDrag(float drag) {
+    drag_ = drag;
+    if (body_) body_->SetLinearDamping(drag);
+}
+
+void Rigidbody2D::SetAngularDrag(float drag) {
+    angularDrag_ = drag;
+    if (body_) body_->SetAngularDamping(drag);
+}
+
+void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
+    // A body shown in this frame exists only once pending changes are applied.
+    if (!body_ && world_) world_->Flush();
+    if (!body_ || !body_->IsEnabled()) return;
+    if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulseToCenter(physics::ToB2(force), true);
+    else body_->ApplyForceToCenter(physics::ToB2(force), true);
+}
+
+Vec2 Rigidbody2D::position() const {
+    if (body_) return FromB2(body_->GetPosition());
+    const engine::Object* object = gameObject();
+    return object ? object->position().xy() : Vec2{};
+}
+
+bool Rigidbody2D::simulated() const { return body_ && body_->IsEnabled(); }
+
+void Rigidbody2D::Sync() {
+    dirty_ = false;
+    if (!world_) return;
+    const bool wanted = isActiveAndEnabled();
+    if (!body_) {
+        if (wanted) CreateBody();
+        return;
+    }
+    ApplySettings();
+    if (wanted && !body_->IsEnabled()) {
+        SyncFromObject(true);   // it may have been moved while hidden
+        body_->SetEnabled(true);
+    } else if (!wanted && body_->IsEnabled()) {
+        body_->SetEnabled(false);
+        wasAwake_ = false;
+    }
+}
+
+void Rigidbody2D::CreateBody() {
+    engine::Object* object = gameObject();
+    const Vec3 p = object->position();
+    b2BodyDef def;
+    def.type = ToB2(type_);
+    def.position.Set(p.x, p.y);
+    def.angle = object->rotation() * kDegToRad;
+    def.linearVelocity = physics::ToB2(velocity_);
+    def.angularVelocity = angularVelocity_ * kDegToRad;
+    def.gravityScale = gravityScale_;
+    def.linearDamping = drag_;
+    def.angularDamping = angularDrag_;
+    def.allowSleep = sleepingAllowed_;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    body_ = world_->box2d().CreateBody(&def);
+    synced_ = object->transform();
+    wasAwake_ = true;
+    ApplyMass();
+    for (auto& c : object->components())
+        if (auto* collider = dynamic_cast<Collider2D*>(c.get()); collider && collider->world_) collider->MarkDirty();
+}
+
+void Rigidbody2D::ApplySettings() {
+    if (body_->GetType() != ToB2(type_)) body_->SetType(ToB2(type_));
+    body_->SetGravityScale(gravityScale_);
+    body_->SetLinearDamping(drag_);
+    body_->SetAngularDamping(angularDrag_);
+    body_->SetSleepingAllowed(sleepingAllowed_);
+    ApplyMass();
+}
+
+void Rigidbody2D::ApplyMass() {
+    if (!body_ || body_->GetType() != b2_dynamicBody) return;
+    body_->ResetMassData();
+    if (!massSet_) return;
+    // Keep the shape's distribution (inertia) but at the mass that was set.
+    b2MassData density;
+    body_->GetMassData(&density);
+    const float centerSq = b2Dot(density.center, density.center);
+    const float centralInertia = density.I - density.mass * centerSq;
+    b2MassData data;
+    data.mass = mass_;
+    data.center = density.center;
+    const float ratio = density.mass > 0 ? mass_ / density.mass : 0;
+    data.I = centralInertia * ratio + mass_ * centerSq;
+    body_->SetMassData(&data);
+}
+
+void Rigidbody2D::SyncFromObject(bool force) {
+    engine::Object* object = gameObject();
+    const engine::Transform& now = object->transform();
+    if (!force && SameTransform(now, synced_)) return;
+    const bool moved = force || now.localPosition != synced_.localPosition ||
+                       now.localRotation != synced_.localRotation;
+    const bool scaled = force || now.localScale != synced_.localScale;
+    if (moved) {
+        const Vec3 p = object->position();
+        body_->SetTransform({p.x, p.y}, object->rotation() * kDegToRad);
+        body_->SetAwake(true);   // a body teleported while asleep must fall from its new place
+        wasAwake_ = true;
+    }
+    if (scaled) {
+        const Vec2 scale = ScaleOf(*object);
+        for (Collider2D* c : colliders_) c->Rescale(scale);
+    }
+    synced_ = now;
+}
+
+void Rigidbody2D::WriteBack() {
+    if (!body_ || !body_->IsEnabled() || body_->GetType() == b2_staticBody) return;
+    // A body that fell asleep in this step still moved during it.
+    const bool awake = body_->IsAwake();
+    if (!awake && !wasAwake_) return;
+    wasAwake_ = awake;
+    engine::Object* object = gameObject();
+    const b2Vec2& p = body_->GetPosition();
+    object->SetPosition({p.x, p.y, object->position().z});
+    object->SetRotation(body_->GetAngle() * kRadToDeg);
+    synced_ = object->transform();
+}
+
+} // namespace mb::physics

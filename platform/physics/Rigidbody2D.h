@@ -1,0 +1,105 @@
+// A 2D rigid body on an object: dynamic, kinematic or static, with its mass, velocities and
+// forces. The body follows its object: it is made when the object is first active, moved when
+// code sets the object's position or rotation, disabled while the object is hidden, and after
+// every step the object's position and rotation are written back from it.
+#pragma once
+
+#include "platform/engine/Component.h"
+
+#include <vector>
+
+class b2Body;
+
+namespace mb::physics {
+
+class Collider2D;
+class PhysicsWorld;
+
+enum class RigidbodyType2D { Dynamic, Kinematic, Static };
+enum class ForceMode2D { Force, Impulse };
+
+class Rigidbody2D : public engine::Component {
+public:
+    Rigidbody2D();
+    ~Rigidbody2D() override;
+
+    /// The mass set, or the one computed from the colliders' density when none was set.
+    float mass() const;
+    /// Fixes the mass; it survives changes of body type and of the colliders.
+    void SetMass(float mass);
+
+    /// World units per second.
+    Vec2 velocity() const;
+    void SetVelocity(Vec2 velocity);
+    /// Degrees per second, counter-clockwise.
+    float angularVelocity() const;
+    void SetAngularVelocity(float degreesPerSecond);
+
+    RigidbodyType2D bodyType() const { return type_; }
+    /// Switches the body type; the mass set stays. Velocities stay unless the body becomes static.
+    void SetBodyType(RigidbodyType2D type);
+    bool isKinematic() const { return type_ == RigidbodyType2D::Kinematic; }
+    /// Kinematic when true, dynamic when false.
+    void SetIsKinematic(bool kinematic);
+
+    float gravityScale() const { return gravityScale_; }
+    void SetGravityScale(float scale);
+    bool sleepingAllowed() const { return sleepingAllowed_; }
+    void SetSleepingAllowed(bool allowed);
+    /// Linear and angular damping (Box2D's), 0 by default.
+    float drag() const { return drag_; }
+    void SetDrag(float drag);
+    float angularDrag() const { return angularDrag_; }
+    void SetAngularDrag(float drag);
+
+    /// Pushes the body's centre: a force acts over the next step, an impulse changes the
+    /// velocity at once by impulse / mass. Does nothing to kinematic, static or hidden bodies.
+    void AddForce(Vec2 force, ForceMode2D mode = ForceMode2D::Force);
+
+    /// The body's world position (the object's until the body exists).
+    Vec2 position() const;
+    /// True while the body is simulated (it exists and its object is shown).
+    bool simulated() const;
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    friend class PhysicsWorld;
+    friend class Collider2D;
+
+    void Detach();
+    /// Brings the body in line with the component (made, shown, hidden, settings).
+    void Sync();
+    void CreateBody();
+    void ApplySettings();
+    void ApplyMass();
+    /// Teleports the body when code moved the object since the last write-back.
+    void SyncFromObject(bool force);
+    void WriteBack();
+    void MarkDirty();
+
+    PhysicsWorld* world_ = nullptr;
+    b2Body* body_ = nullptr;
+    std::vector<Collider2D*> colliders_;   // fixtures on this body
+
+    RigidbodyType2D type_ = RigidbodyType2D::Dynamic;
+    bool massSet_ = false;
+    float mass_ = 1;
+    Vec2 velocity_;              // kept until the body exists
+    float angularVelocity_ = 0;  // degrees per second, kept until the body exists
+    float gravityScale_ = 1;
+    float drag_ = 0;
+    float angularDrag_ = 0;
+    bool sleepingAllowed_ = true;
+
+    // What the object's transform looked like after the last write-back or teleport.
+    engine::Transform synced_;
+    bool wasAwake_ = false;
+    bool dirty_ = false;
+};
+
+} // namespace mb::physics

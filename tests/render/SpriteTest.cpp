@@ -1,0 +1,122 @@
+// Sprite drawing through the main camera: placement by pivot and flip, sort order, hiding, and
+// custom material kinds.
+#include "platform/render/Camera.h"
+#include "platform/render/RenderPass.h"
+#include "platform/render/SpriteRenderer.h"
+#include "tests/render/HeadlessFixture.h"
+
+namespace mb::render {
+namespace {
+
+class SpriteTest : public testing::HeadlessFixture {
+protected:
+    void SetUp() override {
+        HeadlessFixture::SetUp();
+        auto* cam = Make("Main Camera");
+        cam->SetPosition({0, 0, -10});
+        camera_ = cam->AddComponent<Camera>();
+        camera_->orthographicSize = 5;   // 40 pixels a unit; world (0, 0) at pixel (100, 200)
+        camera_->backgroundColor = Color::Black();
+    }
+
+    // A 10 × 10 pixel square, one world unit at 10 pixels a unit.
+    static std::shared_ptr<Sprite> Square(Color color, Vec2 pivot = {0.5f, 0.5f}) {
+        return Sprite::Create(std::make_shared<Texture>(RgbaImage(10, 10, color)), 10, pivot);
+    }
+
+    SpriteRenderer* Place(const std::string& name, Vec2 at, Color color, int order) {
+        auto* object = Make(name);
+        object->SetPosition({at.x, at.y, 0});
+        auto* r = object->AddComponent<SpriteRenderer>();
+        r->sprite = Square(color);
+        r->sortingOrder = order;
+        return r;
+    }
+
+    Rgba8 PixelAfterFrame(int x, int y) {
+        RenderFrame(*renderer_, nullptr);
+        return renderer_->Capture().At(x, y);
+    }
+
+    Camera* camera_ = nullptr;
+};
+
+constexpr Rgba8 kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+
+TEST_F(SpriteTest, HigherSortingOrderDrawsOnTopWhateverTheCreationOrder) {
+    auto* red = Place("red", {0, 0}, {1, 0, 0, 1}, 2);
+    auto* blue = Place("blue", {0.5f, 0}, {0, 0, 1, 1}, 1);
+    // World (0.25, 0) is inside both squares.
+    EXPECT_EQ(PixelAfterFrame(110, 200), kRed);
+    EXPECT_EQ(PixelAfterFrame(90, 200), kRed);    // red only
+    EXPECT_EQ(PixelAfterFrame(135, 200), kBlue);  // blue only
+    red->sortingOrder = 0;
+    EXPECT_EQ(PixelAfterFrame(110, 200), kBlue);
+    // Equal orders: the one made later draws on top.
+    blue->sortingOrder = 0;
+    EXPECT_EQ(PixelAfterFrame(110, 200), kBlue);
+}
+
+TEST_F(SpriteTest, HiddenObjectsAndDisabledRenderersDrawNothing) {
+    auto* red = Place("red", {0, 0}, {1, 0, 0, 1}, 2);
+    Place("blue", {0.5f, 0}, {0, 0, 1, 1}, 1);
+    red->gameObject()->SetActive(false);
+    EXPECT_EQ(PixelAfterFrame(110, 200), kBlue);
+    EXPECT_EQ(PixelAfterFrame(90, 200), kBlack);
+    red->gameObject()->SetActive(true);
+    red->SetEnabled(false);
+    EXPECT_EQ(PixelAfterFrame(90, 200), kBlack);
+}
+
+TEST_F(SpriteTest, PivotAndFlipPlaceTheSpriteAroundItsPosition) {
+    auto* object = Make("corner");
+    auto* r = object->AddComponent<SpriteRenderer>();
+    r->sprite = Square({1, 0, 0, 1}, {0, 0});   // pivot bottom left
+    // The square spans world x 0..1, y 0..1: pixels x 100..140, y 160..200.
+    EXPECT_EQ(PixelAfterFrame(120, 180), kRed);
+    EXPECT_EQ(PixelAfterFrame(80, 180), kBlack);
+    EXPECT_EQ(PixelAfterFrame(120, 220), kBlack);
+    r->flipX = true;   // now it extends to the left of its position
+    EXPECT_EQ(PixelAfterFrame(80, 180), kRed);
+    EXPECT_EQ(PixelAfterFrame(120, 180), kBlack);
+    r->flipX = false;
+    object->transform().localScale = {2, 2, 1};
+    EXPECT_EQ(PixelAfterFrame(175, 125), kRed);
+}
+
+TEST_F(SpriteTest, ColourTintsAndAlphaBlendsOverTheBackground) {
+    auto* r = Place("white", {0, 0}, Color::White(), 0);
+    r->color = {0, 1, 0, 0.5f};
+    Rgba8 p = PixelAfterFrame(100, 200);
+    EXPECT_EQ(p.r, 0);
+    EXPECT_NEAR(p.g, 128, 2);
+    EXPECT_EQ(p.b, 0);
+}
+
+TEST_F(SpriteTest, CustomMaterialKindDrawsWithItsOwnParameters) {
+    float seenRadius = -1;
+    Rect seenRect;
+    Material::RegisterKind("TestCover", [&](const SpriteDraw& d) {
+        seenRadius = d.sprite.drawMaterial().GetFloat("_Radius");
+        seenRect = d.screenRect;
+        d.renderer.FillRect({0, 0, 50, 50}, {0, 1, 0, 1});
+    });
+    auto shared = std::make_shared<Material>("MTL_Cover", "TestCover");
+    shared->SetFloat("_Radius", 1);
+    auto* a = Place("a", {0, 0}, Color::White(), 0);
+    auto* b = Place("b", {2, 0}, Color::White(), -1);
+    a->SetSharedMaterial(shared);
+    b->SetSharedMaterial(shared);
+    a->material().SetFloat("_Radius", 3);   // a's own copy; b keeps the shared value
+    EXPECT_FLOAT_EQ(b->drawMaterial().GetFloat("_Radius"), 1);
+    EXPECT_EQ(a->material().name(), "MTL_Cover");
+
+    EXPECT_EQ(PixelAfterFrame(10, 10), (Rgba8{0, 255, 0, 255}));
+    EXPECT_FLOAT_EQ(seenRadius, 3);   // a draws last (higher order)
+    EXPECT_FLOAT_EQ(seenRect.x, 80);
+    EXPECT_FLOAT_EQ(seenRect.w, 40);
+    Material::RegisterKind("TestCover", [](const SpriteDraw&) {});   // drop the captures of this test
+}
+
+} // namespace
+} // namespace mb::render
