@@ -293,18 +293,24 @@ bool PhysicsWorld::Accepts(const Collider2D* collider, bool includeTriggers) con
     return collider && (includeTriggers || !collider->isTrigger()) && collider->isActiveAndEnabled();
 }
 
+// The colliders of `fixtures` that a query takes, in creation order, each once.
+void PhysicsWorld::AddAccepted(const std::vector<b2Fixture*>& fixtures, bool includeTriggers,
+                               std::vector<Collider2D*>& found) const {
+    for (b2Fixture* f : fixtures) {
+        Collider2D* c = ColliderOf(f);
+        if (Accepts(c, includeTriggers)) found.push_back(c);
+    }
+    std::sort(found.begin(), found.end(), ByCreation);
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+}
+
 void PhysicsWorld::CollectPoint(Vec2 point, bool includeTriggers, std::vector<Collider2D*>& found) {
     PointQuery query(ToB2(point));
     b2AABB box;
     box.lowerBound = ToB2(point) - b2Vec2(b2_epsilon, b2_epsilon);
     box.upperBound = ToB2(point) + b2Vec2(b2_epsilon, b2_epsilon);
     world_->QueryAABB(&query, box);
-    for (b2Fixture* f : query.found) {
-        Collider2D* c = ColliderOf(f);
-        if (Accepts(c, includeTriggers)) found.push_back(c);
-    }
-    std::sort(found.begin(), found.end(), ByCreation);
-    found.erase(std::unique(found.begin(), found.end()), found.end());
+    AddAccepted(query.found, includeTriggers, found);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, float distance, bool includeTriggers) {
@@ -372,12 +378,7 @@ std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vec2 point, float radius
     box.lowerBound = ToB2(point) - b2Vec2(radius, radius);
     box.upperBound = ToB2(point) + b2Vec2(radius, radius);
     world_->QueryAABB(&query, box);
-    for (b2Fixture* f : query.found) {
-        Collider2D* c = ColliderOf(f);
-        if (Accepts(c, includeTriggers)) found.push_back(c);
-    }
-    std::sort(found.begin(), found.end(), ByCreation);
-    found.erase(std::unique(found.begin(), found.end()), found.end());
+    AddAccepted(query.found, includeTriggers, found);
     return found;
 }
 

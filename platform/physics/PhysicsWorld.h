@@ -17,6 +17,7 @@
 
 class b2World;
 class b2Body;
+class b2Fixture;
 
 namespace mb::engine {
 class Engine;
@@ -117,6 +118,7 @@ private:
     void DeliverTo(Collider2D* self, Collider2D* other, Vec2 point, Vec2 selfVelocity, Vec2 otherVelocity);
     void CollectPoint(Vec2 point, bool includeTriggers, std::vector<Collider2D*>& found);
     bool Accepts(const Collider2D* collider, bool includeTriggers) const;
+    void AddAccepted(const std::vector<b2Fixture*>& fixtures, bool includeTriggers, std::vector<Collider2D*>& found) const;
 
     std::unique_ptr<b2World> world_;
     std::unique_ptr<ContactListener> listener_;
