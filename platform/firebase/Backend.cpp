@@ -1,0 +1,27 @@
+// Picks the backend named by the settings (see Backend.h and docs/BACKEND.md).
+#include "platform/firebase/Backend.h"
+
+#include "platform/firebase/LocalClient.h"
+#include "platform/firebase/RestClient.h"
+#include "platform/log/Log.h"
+
+namespace mb::firebase {
+
+std::unique_ptr<Backend> Backend::Create(const nlohmann::json& settings, const std::string& dataDir,
+                                         const std::string& remoteConfigFile) {
+    nlohmann::json f = settings.is_object() && settings.contains("firebase") && settings["firebase"].is_object()
+                           ? settings["firebase"]
+                           : nlohmann::json::object();
+    std::string mode = f.contains("mode") && f["mode"].is_string() ? f["mode"].get<std::string>() : "";
+    if (mode.empty()) mode = f.contains("projectId") || f.contains("databaseUrl") ? "rest" : "local";
+    if (mode == "rest") {
+        log::Info("firebase: REST backend at " + RestSettings::FromJson(f).databaseUrl);
+        return std::make_unique<RestClient>(RestSettings::FromJson(f), dataDir);
+    }
+    if (mode != "local") log::Warning("firebase: unknown mode \"" + mode + "\"; using the local backend");
+    bool enforce = !(f.contains("enforceRules") && f["enforceRules"].is_boolean() && !f["enforceRules"].get<bool>());
+    log::Info(std::string("firebase: local backend in ") + dataDir + (enforce ? "" : " (rules off)"));
+    return std::make_unique<LocalClient>(dataDir, remoteConfigFile, enforce);
+}
+
+} // namespace mb::firebase

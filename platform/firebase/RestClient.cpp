@@ -1,0 +1,477 @@
+// The REST client (see RestClient.h). Runs every request on the worker thread with one reused
+// curl handle. A request that times out, an answer with a 5xx status or a body that is not JSON
+// is a failed request with one log line naming the address without its query; tokens and keys
+// are never logged.
+#include "platform/firebase/RestClient.h"
+
+#include <curl/curl.h>
+
+#include "platform/firebase/AccountFile.h"
+#include "platform/firebase/core/Sha256.h"
+#include "platform/firebase/core/TreePath.h"
+#include "platform/log/Log.h"
+
+namespace mb::firebase {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr size_t kMaxAnswerBytes = 8u << 20;  // a hostile server cannot make us hold more
+constexpr auto kRefreshMargin = std::chrono::minutes(5);
+
+std::string Trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '/')) s.pop_back();
+    return s;
+}
+
+std::string FormEncode(const std::string& s) { return core::PercentEncode(s); }
+
+std::string ErrorMessage(const json& body) {
+    if (!body.is_object() || !body.contains("error")) return "";
+    const json& e = body["error"];
+    if (e.is_string()) return e.get<std::string>();
+    if (e.is_object()) {
+        std::string message = e.value("message", "");
+        std::string status = e.value("status", "");
+        return status.empty() ? message : status + (message.empty() ? "" : ": " + message);
+    }
+    return e.dump();
+}
+
+} // namespace
+
+std::string WithoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
+
+std::string RestSettings::Missing() const {
+    const std::pair<const char*, const std::string*> required[] = {
+        {"databaseUrl", &databaseUrl},   {"apiKey", &apiKey},
+        {"authUrl", &authUrl},           {"secureTokenUrl", &secureTokenUrl},
+        {"functionsUrl", &functionsUrl}, {"remoteConfigUrl", &remoteConfigUrl},
+        {"projectId", &projectId},       {"appId", &appId}};
+    for (const auto& [name, value] : required) {
+        if (value->empty()) return name;
+    }
+    return "";
+}
+
+RestSettings RestSettings::FromJson(const json& f) {
+    RestSettings s;
+    auto text = [&](const char* key) { return f.contains(key) && f[key].is_string() ? f[key].get<std::string>() : ""; };
+    s.databaseUrl = Trimmed(text("databaseUrl"));
+    s.apiKey = text("apiKey");
+    s.authUrl = Trimmed(text("authUrl"));
+    s.secureTokenUrl = Trimmed(text("secureTokenUrl"));
+    s.functionsUrl = Trimmed(text("functionsUrl"));
+    s.remoteConfigUrl = Trimmed(text("remoteConfigUrl"));
+    s.projectId = text("projectId");
+    s.appId = text("appId");
+    s.caFile = text("caFile");
+    if (f.contains("timeoutMs") && f["timeoutMs"].is_number_integer()) s.timeoutMs = f["timeoutMs"].get<long>();
+    if (f.contains("connectTimeoutMs") && f["connectTimeoutMs"].is_number_integer()) {
+        s.connectTimeoutMs = f["connectTimeoutMs"].get<long>();
+    }
+    return s;
+}
+
+struct RestClient::Http {
+    CURL* curl = nullptr;
+    Http() { curl = curl_easy_init(); }
+    ~Http() {
+        if (curl) curl_easy_cleanup(curl);
+    }
+};
+
+namespace {
+struct Sink {
+    std::string* body;
+    bool overflow = false;
+};
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<Sink*>(user);
+    size_t n = size * count;
+    if (sink->body->size() + n > kMaxAnswerBytes) {
+        sink->overflow = true;
+        return 0;  // aborts the transfer
+    }
+    sink->body->append(data, n);
+    return n;
+}
+size_t WriteHeader(char* data, size_t size, size_t count, void* user) {
+    auto* headers = static_cast<std::map<std::string, std::string>*>(user);
+    std::string line(data, size * count);
+    auto colon = line.find(':');
+    if (colon != std::string::npos) {
+        std::string name = line.substr(0, colon);
+        for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.pop_back();
+        (*headers)[name] = value;
+    }
+    return size * count;
+}
+} // namespace
+
+RestClient::RestClient(RestSettings settings, const std::string& dataDir)
+    : ClientBase(/*staged=*/false),
+      settings_(std::move(settings)),
+      dataDir_(dataDir),
+      accountFile_(dataDir + "/firebase_account.json") {
+    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)curlReady;
+}
+
+RestClient::~RestClient() { StopWorker(); }
+
+RestClient::Response RestClient::Send(const std::string& method, const std::string& url,
+                                      const std::vector<std::string>& headers, const std::string* body) {
+    if (!http_) http_ = std::make_unique<Http>();
+    Response r;
+    CURL* c = http_->curl;
+    if (!c) {
+        r.transportError = "curl unavailable";
+        return r;
+    }
+    curl_easy_reset(c);
+    Sink sink{&r.body};
+    curl_slist* list = nullptr;
+    for (const auto& h : headers) list = curl_slist_append(list, h.c_str());
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings_.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings_.caFile.c_str());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, settings_.timeoutMs);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &r.headers);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
+    if (method == "GET") {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    } else if (method == "POST") {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+    } else {
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+    if (body) {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, body->data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    }
+    CURLcode rc = curl_easy_perform(c);
+    curl_slist_free_all(list);
+    if (rc != CURLE_OK) {
+        r.transportError = sink.overflow ? "answer larger than " + std::to_string(kMaxAnswerBytes) + " bytes"
+                           : rc == CURLE_OPERATION_TIMEDOUT ? "timed out"
+                                                            : curl_easy_strerror(rc);
+        if (!sink.overflow) reachable_ = false;
+        return r;
+    }
+    reachable_ = true;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+    r.json = json::parse(r.body, nullptr, false);
+    return r;
+}
+
+std::string RestClient::Problem(const std::string& method, const std::string& url, const Response& r,
+                                std::initializer_list<long> alsoOk) {
+    std::string why;
+    bool listed = false;
+    for (long s : alsoOk) listed = listed || s == r.status;
+    if (!r.transportError.empty()) {
+        why = r.transportError;
+    } else if (r.status >= 500) {
+        why = "server error " + std::to_string(r.status);
+    } else if (r.json.is_discarded()) {
+        why = "answer (status " + std::to_string(r.status) + ") is not JSON";
+    } else if ((r.status < 200 || r.status >= 300) && !listed) {
+        std::string message = ErrorMessage(r.json);
+        why = "status " + std::to_string(r.status) + (message.empty() ? "" : ": " + message);
+    }
+    if (!why.empty()) log::Error("firebase: " + method + " " + WithoutQuery(url) + " failed: " + why);
+    return why;
+}
+
+bool RestClient::AdoptSession(const std::string& uid, const std::string& idToken, const std::string& refreshToken,
+                              const std::string& expiresIn) {
+    if (uid.empty() || idToken.empty() || refreshToken.empty()) return false;
+    long seconds = 3600;
+    try {
+        seconds = std::stol(expiresIn);
+    } catch (...) {
+    }
+    idToken_ = idToken;
+    refreshToken_ = refreshToken;
+    expiresAt_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    {
+        std::lock_guard lock(mutex_);
+        uid_ = uid;
+    }
+    json account = LoadAccountFile(accountFile_);
+    account["userId"] = uid;
+    account["refreshToken"] = refreshToken;
+    if (!SaveAccountFile(accountFile_, account)) log::Warning("firebase: cannot keep the account in " + accountFile_);
+    return true;
+}
+
+RestClient::Refreshed RestClient::RefreshIdToken(std::string* why) {
+    const std::string url = settings_.secureTokenUrl + "/v1/token?key=" + FormEncode(settings_.apiKey);
+    const std::string body = "grant_type=refresh_token&refresh_token=" + FormEncode(refreshToken_);
+    Response r = Send("POST", url, {"Content-Type: application/x-www-form-urlencoded"}, &body);
+    *why = Problem("POST", url, r);
+    if (!why->empty()) {
+        // A 400 means the service no longer knows the token; anything else may pass.
+        return r.transportError.empty() && r.status == 400 ? Refreshed::Rejected : Refreshed::Failed;
+    }
+    auto text = [&](const char* k) { return r.json.contains(k) && r.json[k].is_string() ? r.json[k].get<std::string>() : ""; };
+    if (!AdoptSession(text("user_id"), text("id_token"), text("refresh_token"), text("expires_in"))) {
+        *why = "token answer lacks its fields";
+        log::Error("firebase: POST " + WithoutQuery(url) + " failed: " + *why);
+        return Refreshed::Failed;
+    }
+    return Refreshed::Ok;
+}
+
+RestClient::Response RestClient::Authorized(const std::string& method,
+                                            const std::function<std::string(const std::string&)>& url,
+                                            const std::vector<std::string>& headers, const std::string* body,
+                                            bool bearer) {
+    std::string why;
+    if (!refreshToken_.empty() && (idToken_.empty() || expiresAt_ - std::chrono::steady_clock::now() < kRefreshMargin)) {
+        RefreshIdToken(&why);
+    }
+    for (int attempt = 0;; ++attempt) {
+        auto all = headers;
+        if (bearer && !idToken_.empty()) all.push_back("Authorization: Bearer " + idToken_);
+        Response r = Send(method, url(idToken_), all, body);
+        if (r.status != 401 || attempt > 0 || refreshToken_.empty()) return r;
+        if (RefreshIdToken(&why) != Refreshed::Ok) return r;
+    }
+}
+
+std::string RestClient::NodeUrl(const std::vector<std::string>& keys, const std::string& idToken) const {
+    std::string url = settings_.databaseUrl + "/";
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i) url += "/";
+        url += core::PercentEncode(keys[i]);
+    }
+    url += ".json";
+    if (!idToken.empty()) url += "?auth=" + core::PercentEncode(idToken);
+    return url;
+}
+
+void RestClient::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> onWorker) {
+    Enqueue([this, onWorker = std::move(onWorker)] {
+        std::string missing = settings_.Missing();
+        if (!missing.empty()) log::Error("firebase: the setting firebase." + missing + " is missing");
+        onWorker(missing.empty() ? DependencyStatus::Available : DependencyStatus::Unavailable);
+    });
+}
+
+Task<std::string> RestClient::SignInAnonymouslyAsync() {
+    auto task = NewTask<std::string>();
+    Enqueue([this, task] {
+        json account = LoadAccountFile(accountFile_);
+        std::string why;
+        if (account.value("refreshToken", "") != "") {
+            refreshToken_ = account.value("refreshToken", "");
+            switch (RefreshIdToken(&why)) {
+            case Refreshed::Ok:
+                return Succeed(task, CurrentUserId());
+            case Refreshed::Failed:
+                return FailTask(task.State(), "sign-in failed: " + why);
+            case Refreshed::Rejected:
+                log::Warning("firebase: the kept account was refused; signing up anew");
+                refreshToken_.clear();
+                break;
+            }
+        }
+        const std::string url = settings_.authUrl + "/v1/accounts:signUp?key=" + FormEncode(settings_.apiKey);
+        const std::string body = json{{"returnSecureToken", true}}.dump();
+        Response r = Send("POST", url, {"Content-Type: application/json"}, &body);
+        why = Problem("POST", url, r);
+        if (!why.empty()) return FailTask(task.State(), "sign-in failed: " + why);
+        auto text = [&](const char* k) { return r.json.contains(k) && r.json[k].is_string() ? r.json[k].get<std::string>() : ""; };
+        if (!AdoptSession(text("localId"), text("idToken"), text("refreshToken"), text("expiresIn"))) {
+            log::Error("firebase: POST " + WithoutQuery(url) + " failed: sign-up answer lacks its fields");
+            return FailTask(task.State(), "sign-in failed: sign-up answer lacks its fields");
+        }
+        Succeed(task, CurrentUserId());
+    });
+    return task;
+}
+
+std::string RestClient::CurrentUserId() const {
+    std::lock_guard lock(mutex_);
+    return uid_;
+}
+
+Task<Snapshot> RestClient::ReadNode(const std::vector<std::string>& keys) {
+    auto task = NewTask<Snapshot>();
+    Enqueue([this, task, keys] {
+        std::string bad = core::FirstInvalidKey(keys);
+        if (!bad.empty()) return FailTask(task.State(), "invalid key \"" + bad + "\"");
+        auto url = [&](const std::string& token) { return NodeUrl(keys, token); };
+        Response r = Authorized("GET", url, {}, nullptr, false);
+        std::string why = Problem("GET", url(""), r);
+        if (!why.empty()) return FailTask(task.State(), why);
+        Succeed(task, Snapshot(keys.empty() ? "" : keys.back(), r.json));
+    });
+    return task;
+}
+
+Task<Nothing> RestClient::SetNode(const std::vector<std::string>& keys, const json& value) {
+    auto task = NewTask<Nothing>();
+    Enqueue([this, task, keys, value] {
+        std::string bad = core::FirstInvalidKey(keys);
+        if (!bad.empty()) return FailTask(task.State(), "invalid key \"" + bad + "\"");
+        auto url = [&](const std::string& token) { return NodeUrl(keys, token); };
+        const std::string method = value.is_null() ? "DELETE" : "PUT";
+        const std::string body = value.dump();
+        Response r = Authorized(method, url, {"Content-Type: application/json"}, value.is_null() ? nullptr : &body, false);
+        std::string why = Problem(method, url(""), r);
+        if (!why.empty()) return FailTask(task.State(), why);
+        Succeed(task, Nothing{});
+    });
+    return task;
+}
+
+Task<Nothing> RestClient::UpdateNode(const std::vector<std::string>& keys, const json& children) {
+    auto task = NewTask<Nothing>();
+    Enqueue([this, task, keys, children] {
+        std::string bad = core::FirstInvalidKey(keys);
+        if (!bad.empty()) return FailTask(task.State(), "invalid key \"" + bad + "\"");
+        auto url = [&](const std::string& token) { return NodeUrl(keys, token); };
+        const std::string body = children.dump();
+        Response r = Authorized("PATCH", url, {"Content-Type: application/json"}, &body, false);
+        std::string why = Problem("PATCH", url(""), r);
+        if (!why.empty()) return FailTask(task.State(), why);
+        Succeed(task, Nothing{});
+    });
+    return task;
+}
+
+Task<bool> RestClient::SetNodeIfAbsent(const std::vector<std::string>& keys, const json& value) {
+    auto task = NewTask<bool>();
+    Enqueue([this, task, keys, value] {
+        std::string bad = core::FirstInvalidKey(keys);
+        if (!bad.empty()) return FailTask(task.State(), "invalid key \"" + bad + "\"");
+        auto url = [&](const std::string& token) { return NodeUrl(keys, token); };
+        Response probe = Authorized("GET", url, {"X-Firebase-ETag: true"}, nullptr, false);
+        std::string why = Problem("GET", url(""), probe);
+        if (!why.empty()) return FailTask(task.State(), why);
+        if (!probe.json.is_null()) return Succeed(task, false);
+        auto etag = probe.headers.find("etag");
+        if (etag == probe.headers.end() || etag->second.empty()) {
+            log::Error("firebase: GET " + WithoutQuery(url("")) + " failed: the answer has no ETag");
+            return FailTask(task.State(), "the answer has no ETag");
+        }
+        const std::string body = value.dump();
+        Response put = Authorized("PUT", url, {"Content-Type: application/json", "if-match: " + etag->second}, &body, false);
+        if (put.transportError.empty() && put.status == 412) return Succeed(task, false);  // created meanwhile
+        why = Problem("PUT", url(""), put);
+        if (!why.empty()) return FailTask(task.State(), why);
+        Succeed(task, true);
+    });
+    return task;
+}
+
+Task<json> RestClient::CallFunctionAsync(const std::string& name, const json& data) {
+    auto task = NewTask<json>();
+    Enqueue([this, task, name, data] {
+        const std::string base = settings_.functionsUrl + "/" + core::PercentEncode(name);
+        auto url = [&](const std::string&) { return base; };
+        const std::string body = json{{"data", data}}.dump();
+        Response r = Authorized("POST", url, {"Content-Type: application/json"}, &body, true);
+        std::string why = Problem("POST", base, r);
+        if (!why.empty()) return FailTask(task.State(), why);
+        if (!r.json.is_object() || !r.json.contains("result")) {
+            std::string message = ErrorMessage(r.json);
+            why = message.empty() ? "the answer has no result" : message;
+            log::Error("firebase: POST " + base + " failed: " + why);
+            return FailTask(task.State(), why);
+        }
+        Succeed(task, r.json["result"]);
+    });
+    return task;
+}
+
+Task<Nothing> RestClient::FetchRemoteConfigAsync() {
+    auto task = NewTask<Nothing>();
+    Enqueue([this, task] {
+        json account = LoadAccountFile(accountFile_);
+        std::string instanceId = account.value("appInstanceId", "");
+        if (instanceId.empty()) {
+            instanceId = core::RandomToken(22);
+            account["appInstanceId"] = instanceId;
+            SaveAccountFile(accountFile_, account);
+        }
+        const std::string url = settings_.remoteConfigUrl + "/v1/projects/" + core::PercentEncode(settings_.projectId) +
+                                "/namespaces/firebase:fetch?key=" + FormEncode(settings_.apiKey);
+        const std::string body = json{{"appInstanceId", instanceId}, {"appId", settings_.appId}}.dump();
+        Response r = Send("POST", url, {"Content-Type: application/json"}, &body);
+        std::string why = Problem("POST", url, r);
+        if (!why.empty()) return FailTask(task.State(), why);
+        std::map<std::string, std::string> entries;
+        if (r.json.is_object() && r.json.contains("entries") && r.json["entries"].is_object()) {
+            for (auto it = r.json["entries"].begin(); it != r.json["entries"].end(); ++it) {
+                entries[it.key()] = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
+            }
+        }
+        {
+            std::lock_guard lock(mutex_);
+            fetched_ = std::move(entries);
+            hasFetched_ = true;
+        }
+        Succeed(task, Nothing{});
+    });
+    return task;
+}
+
+Task<bool> RestClient::ActivateRemoteConfigAsync() {
+    auto task = NewTask<bool>();
+    Enqueue([this, task] {
+        bool changed = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (hasFetched_) {
+                changed = active_ != fetched_;
+                active_ = fetched_;
+            }
+        }
+        Succeed(task, changed);
+    });
+    return task;
+}
+
+std::string RestClient::GetRemoteConfigValue(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = active_.find(key);
+    return it == active_.end() ? "" : it->second;
+}
+
+void RestClient::SubscribeTokenReceived(std::function<void(const std::string&)> handler) {
+    // Client registration for messages has no public REST protocol: the handler is kept, no token comes.
+    std::lock_guard lock(mutex_);
+    tokenHandlers_.push_back(std::move(handler));
+}
+
+void RestClient::SubscribeMessageReceived(std::function<void(const json&)> handler) {
+    std::lock_guard lock(mutex_);
+    messageHandlers_.push_back(std::move(handler));
+}
+
+void RestClient::LogEvent(const std::string& name, const json& parameters) {
+    // Client analytics has no public REST protocol either: events go to the data folder.
+    json line = {{"name", name}, {"params", parameters}};
+    Enqueue([this, line] {
+        const std::string file = dataDir_ + "/analytics_events.jsonl";
+        if (!AppendLine(file, line.dump())) log::Warning("firebase: cannot append an event to " + file);
+    });
+}
+
+} // namespace mb::firebase

@@ -1,0 +1,168 @@
+// The game's database rules in C++ (see Rules.h); keep in step with database.rules.json.
+#include "platform/firebase/core/Rules.h"
+
+#include <cstdint>
+
+namespace mb::firebase::core {
+
+namespace {
+
+bool IsNonNegativeInt32(const nlohmann::json& v) {
+    if (v.is_number_unsigned()) return v.get<uint64_t>() <= 2147483647ull;
+    if (v.is_number_integer()) {
+        int64_t i = v.get<int64_t>();
+        return i >= 0 && i <= 2147483647;
+    }
+    return false;
+}
+
+size_t CodePoints(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s) {
+        if ((c & 0xC0) != 0x80) ++n;
+    }
+    return n;
+}
+
+bool StartsWith(const std::vector<std::string>& path, const std::vector<std::string>& prefix) {
+    if (path.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (path[i] != prefix[i]) return false;
+    }
+    return true;
+}
+
+// Checks one leaf below a root ("_Test" or the database root); `rest` starts at the node name.
+std::string CheckNodeLeaf(const std::string& uid, const std::vector<std::string>& rest,
+                          const nlohmann::json& value) {
+    const bool removing = value.is_null();
+    const std::string& node = rest[0];
+    if (node == "DB_Users") {
+        if (rest.size() != 3) return "DB_Users holds user id / NickName or TicketTime";
+        if (rest[1] != uid) return "a user writes only their own DB_Users node";
+        if (rest[2] != "NickName" && rest[2] != "TicketTime") return "unknown DB_Users field " + rest[2];
+        if (!removing && !value.is_string()) return rest[2] + " must be text";
+        return "";
+    }
+    if (node == "DB_UserScore") {
+        if (rest.size() != 3 || rest[2] != "Score") return "DB_UserScore holds user id / Score";
+        if (rest[1] != uid) return "a user writes only their own DB_UserScore node";
+        if (!removing && !IsNonNegativeInt32(value)) return "Score must be an integer >= 0";
+        return "";
+    }
+    if (node == "DB_Top10") {
+        if (rest.size() != 3) return "DB_Top10 holds key / Score and UserName";
+        if (rest[2] == "Score") {
+            if (!removing && !IsNonNegativeInt32(value)) return "Score must be an integer >= 0";
+            return "";
+        }
+        if (rest[2] == "UserName") {
+            if (!removing && !(value.is_string() && CodePoints(value.get<std::string>()) <= 20)) {
+                return "UserName must be text of at most 20 characters";
+            }
+            return "";
+        }
+        return "unknown DB_Top10 field " + rest[2];
+    }
+    if (node == "DB_RankInfo") {
+        if (rest.size() != 2) return "DB_RankInfo holds three integers";
+        if (rest[1] == "ScoreCount") return "ScoreCount is written by the function only";
+        if (rest[1] != "Rank10Score" && rest[1] != "Top1Score") return "unknown DB_RankInfo field " + rest[1];
+        if (!removing && !IsNonNegativeInt32(value)) return rest[1] + " must be an integer >= 0";
+        return "";
+    }
+    return "path outside the game's tree";
+}
+
+// The service grants a write only through a rule at the written node or above it, never through
+// rules of its children: so the write location itself must lie at or below a grant point.
+bool WriteGranted(const std::string& uid, const std::vector<std::string>& w, const ExistsBefore& existsBefore) {
+    if (w.empty()) return false;
+    if (w[0] == "DB_Users") return w.size() >= 2 && w[1] == uid;
+    size_t base = 0;
+    if (w[0] == "_Test") {
+        base = 1;
+        if (w.size() >= 2 && w[1] == "DB_Users") return w.size() >= 3 && w[2] == uid;
+        if (w.size() == 2 && w[1] == "_Season2") return !existsBefore(w);
+    } else if (w[0] == "_Season2") {
+        base = 1;
+        if (!existsBefore({"_Season2"})) return true;
+    } else {
+        return false;
+    }
+    if (w.size() <= base) return false;
+    const std::string& node = w[base];
+    if (node == "DB_UserScore") return w.size() >= base + 2 && w[base + 1] == uid;
+    if (node == "DB_Top10") return true;
+    if (node == "DB_RankInfo") {
+        return w.size() >= base + 2 && (w[base + 1] == "Rank10Score" || w[base + 1] == "Top1Score");
+    }
+    return false;
+}
+
+} // namespace
+
+std::string CheckWrite(const std::string& uid, const std::vector<std::string>& writePath,
+                       const std::vector<LeafChange>& changes, const ExistsBefore& existsBefore) {
+    if (uid.empty()) return "not signed in";
+    if (!WriteGranted(uid, writePath, existsBefore)) return "no rule grants a write at this node";
+    for (const auto& change : changes) {
+        const auto& p = change.path;
+        if (p.empty()) return "the root cannot hold a value";
+        std::string why;
+        if (p[0] == "_Test") {
+            std::vector<std::string> rest(p.begin() + 1, p.end());
+            if (rest.empty()) {
+                why = "_Test holds the game's nodes";
+            } else if (rest[0] == "_Season2") {
+                const std::vector<std::string> marker = {"_Test", "_Season2"};
+                if (rest.size() != 1) {
+                    why = "the season marker is text";
+                } else if (change.newValue.is_null()) {
+                    why = "the season marker is never removed";
+                } else if (existsBefore(marker)) {
+                    why = "the season marker can only be created while absent";
+                } else if (change.newValue != kSeasonMarkerText) {
+                    why = "the season marker holds its fixed text";
+                }
+            } else {
+                why = CheckNodeLeaf(uid, rest, change.newValue);
+            }
+        } else if (p[0] == "_Season2") {
+            const std::vector<std::string> marker = {"_Season2"};
+            if (p.size() == 1) {
+                // The marker of the root layout is the ranking root itself.
+                if (change.newValue.is_null()) {
+                    if (!(writePath.size() > 1 && StartsWith(writePath, marker))) {
+                        why = "the season marker is never removed";
+                    }
+                } else if (existsBefore(marker)) {
+                    why = "the season marker can only be created while absent";
+                } else if (change.newValue != kSeasonMarkerText) {
+                    why = "the season marker holds its fixed text";
+                }
+            } else {
+                std::vector<std::string> rest(p.begin() + 1, p.end());
+                if (rest[0] == "DB_Users") {
+                    why = "DB_Users lies at the root in this layout";
+                } else {
+                    why = CheckNodeLeaf(uid, rest, change.newValue);
+                }
+            }
+        } else if (p[0] == "DB_Users") {
+            why = CheckNodeLeaf(uid, p, change.newValue);
+        } else {
+            why = "path outside the game's tree";
+        }
+        if (!why.empty()) return why;
+    }
+    return "";
+}
+
+std::string CheckRead(const std::string& uid, const std::vector<std::string>& path) {
+    if (uid.empty()) return "not signed in";
+    if (path.empty()) return "the whole tree is not readable";
+    return "";
+}
+
+} // namespace mb::firebase::core

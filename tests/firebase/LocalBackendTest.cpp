@@ -1,0 +1,211 @@
+// The in-process backend: answers arrive exactly one Pump() after the request, continuations run
+// on the worker, the account survives a restart, the test hooks, messaging and analytics.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <thread>
+
+#include "platform/log/Log.h"
+#include "tests/firebase/BackendRig.h"
+
+namespace mb::firebase::testing {
+namespace {
+
+using nlohmann::json;
+
+class LocalBackend : public ::testing::Test {
+protected:
+    std::unique_ptr<Backend> Make(bool rules = true) {
+        json settings = {{"firebase", {{"mode", "local"}, {"enforceRules", rules}}}};
+        return Backend::Create(settings, dir_.Path(), RemoteConfigFile());
+    }
+    TempDir dir_;
+};
+
+TEST_F(LocalBackend, RequestMadeInOneFrameCompletesAtTheNextPumpOnly) {
+    auto b = Make();
+    auto signIn = b->SignInAnonymouslyAsync();
+    EXPECT_FALSE(signIn.IsCompleted());  // never inside the call
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(signIn.IsCompleted());  // nor on its own between frames
+    b->Pump();
+    ASSERT_TRUE(signIn.IsCompleted());
+    ASSERT_FALSE(signIn.IsFaulted()) << signIn.Error();
+    const std::string uid = signIn.Result();
+
+    // Unawaited writes land in the order issued; the read issued after them sees the last one.
+    auto score = b->GetReference("_Test/DB_UserScore/" + uid + "/Score");
+    score.SetValueAsync(1);
+    score.SetValueAsync(2);
+    auto write3 = score.SetValueAsync(3);
+    auto read = score.GetValueAsync();
+    b->Pump();
+    ASSERT_TRUE(write3.IsCompleted() && read.IsCompleted());
+    EXPECT_EQ(read.Result().Value(), 3);
+}
+
+TEST_F(LocalBackend, WorkerContinuationsRunOnTheWorkerAndTheirRequestsOneFrameLater) {
+    auto b = Make();
+    std::atomic<bool> depOnWorker{false}, fetchOnWorker{false};
+    std::atomic<int> seenAtActivate{-1};
+    Task<bool> activate;
+    b->CheckAndFixDependenciesAsync([&](DependencyStatus status) {
+        depOnWorker = detail::OnWorkerThread() && status == DependencyStatus::Available;
+        b->FetchRemoteConfigAsync().ContinueOnWorker([&](const Task<Nothing>& fetch) {
+            fetchOnWorker = detail::OnWorkerThread() && fetch.IsCompleted() && !fetch.IsFaulted();
+            activate = b->ActivateRemoteConfigAsync();
+            seenAtActivate = 1;
+        });
+    });
+    b->Pump();  // dependency answer; the fetch it starts is issued on the worker
+    EXPECT_TRUE(depOnWorker);
+    EXPECT_FALSE(fetchOnWorker);
+    b->Pump();  // fetch and its continuation
+    EXPECT_TRUE(fetchOnWorker);
+    EXPECT_EQ(seenAtActivate, 1);
+    EXPECT_FALSE(activate.IsCompleted());
+    b->Pump();
+    ASSERT_TRUE(activate.IsCompleted());
+    EXPECT_TRUE(activate.Result());
+    EXPECT_EQ(b->GetRemoteConfigValue("Service_Version"), "0");
+    EXPECT_EQ(b->GetRemoteConfigValue("bubble_Size_Percent_Test"), "100");
+    EXPECT_EQ(b->GetRemoteConfigValue("bubble_7_Interval"), "10");
+    EXPECT_EQ(b->GetRemoteConfigValue("NoSuchKey"), "");
+}
+
+TEST_F(LocalBackend, AccountSurvivesARestartInAPrivateFile) {
+    std::string first;
+    {
+        auto b = Make();
+        first = SignIn(*b);
+        ASSERT_NE(first, "");
+        EXPECT_EQ(b->CurrentUserId(), first);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_.Path() + "/firebase_account.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600);
+    auto again = Make();
+    EXPECT_EQ(SignIn(*again), first);
+}
+
+TEST_F(LocalBackend, CallableCountsOncePerUserAndFunction) {
+    auto b = Make();
+    ASSERT_NE(SignIn(*b), "");
+    auto call = [&](const std::string& name) {
+        auto t = b->CallFunctionAsync(name);
+        b->Pump();
+        EXPECT_TRUE(t.IsCompleted());
+        return t.IsFaulted() ? json("fault: " + t.Error()) : t.Result();
+    };
+    EXPECT_EQ(call("increaseScoreCountTest"), 1);
+    EXPECT_EQ(call("increaseScoreCountTest"), 1);
+    EXPECT_EQ(call("increaseScoreCountReal_Season2"), 1);
+    EXPECT_EQ(b->Hooks()->DumpTree()["_Test"]["DB_RankInfo"]["ScoreCount"], 1);
+    EXPECT_EQ(b->Hooks()->DumpTree()["_Season2"]["DB_RankInfo"]["ScoreCount"], 1);
+    auto unknown = b->CallFunctionAsync("noSuchFunction");
+    b->Pump();
+    EXPECT_TRUE(unknown.IsFaulted());
+}
+
+TEST_F(LocalBackend, OfflineAndFailNextHooksFailOnlyWhatTheyName) {
+    auto b = Make();
+    const std::string uid = SignIn(*b);
+    ASSERT_NE(uid, "");
+    auto* hooks = b->Hooks();
+    ASSERT_NE(hooks, nullptr);
+
+    hooks->SetOffline(true);
+    EXPECT_FALSE(b->IsReachable());
+    auto offline = b->GetReference("_Test/DB_Top10").GetValueAsync();
+    b->Pump();
+    EXPECT_TRUE(offline.IsFaulted());
+    hooks->SetOffline(false);
+    EXPECT_TRUE(b->IsReachable());
+
+    hooks->FailNext("_Test/DB_Top10*", 2);
+    auto a = b->GetReference("_Test/DB_Top10").GetValueAsync();
+    auto other = b->GetReference("_Test/DB_RankInfo").GetValueAsync();
+    auto c = b->GetReference("_Test/DB_Top10/x/Score").SetValueAsync(5);
+    auto d = b->GetReference("_Test/DB_Top10").GetValueAsync();
+    b->Pump();
+    EXPECT_TRUE(a.IsFaulted());
+    EXPECT_FALSE(other.IsFaulted());
+    EXPECT_TRUE(c.IsFaulted());
+    EXPECT_FALSE(d.IsFaulted());
+    EXPECT_FALSE(d.Result().Exists());  // the failed write wrote nothing
+
+    auto requests = hooks->Requests();
+    ASSERT_GE(requests.size(), 4u);
+    EXPECT_EQ(requests[requests.size() - 4], "GET _Test/DB_Top10");
+    EXPECT_EQ(requests[requests.size() - 2], "SET _Test/DB_Top10/x/Score");
+}
+
+TEST_F(LocalBackend, DelayedAnswersArriveThatManyPumpsLater) {
+    auto b = Make();
+    ASSERT_NE(SignIn(*b), "");
+    b->Hooks()->DelayAnswers(2);
+    auto read = b->GetReference("_Test/DB_RankInfo").GetValueAsync();
+    b->Hooks()->DelayAnswers(0);
+    auto quick = b->GetReference("_Test/DB_Top10").GetValueAsync();
+    b->Pump();
+    EXPECT_TRUE(quick.IsCompleted());
+    EXPECT_FALSE(read.IsCompleted());
+    b->Pump();
+    EXPECT_FALSE(read.IsCompleted());
+    b->Pump();
+    EXPECT_TRUE(read.IsCompleted());
+}
+
+TEST_F(LocalBackend, DumpAndSetTreeRoundTrip) {
+    auto b = Make();
+    json tree = {{"_Test", {{"DB_Top10", {{"Dummy_0", {{"Score", 1}, {"UserName", "Dummy_0"}}}}}}}};
+    ASSERT_TRUE(b->Hooks()->SetTree(tree));
+    EXPECT_EQ(b->Hooks()->DumpTree(), tree);
+    EXPECT_FALSE(b->Hooks()->SetTree({{"bad.key", 1}}));
+    EXPECT_EQ(b->Hooks()->DumpTree(), tree);  // a refused tree changes nothing
+}
+
+TEST_F(LocalBackend, TokenEventOnceAndEventsAsJsonLines) {
+    auto b = Make();
+    std::vector<std::string> tokens;
+    std::atomic<bool> onWorker{false};
+    b->SubscribeTokenReceived([&](const std::string& t) {
+        tokens.push_back(t);
+        onWorker = detail::OnWorkerThread();
+    });
+    b->SubscribeTokenReceived([&](const std::string& t) { tokens.push_back(t); });
+    b->LogEvent("checkin", {{"day", 5}});
+    b->LogEvent("game_over");
+    b->Pump();
+    b->Pump();
+    ASSERT_EQ(tokens.size(), 2u);  // one event, seen by both handlers
+    EXPECT_EQ(tokens[0], tokens[1]);
+    EXPECT_TRUE(onWorker);
+
+    std::ifstream in(dir_.Path() + "/analytics_events.jsonl");
+    std::string line;
+    std::vector<json> events;
+    while (std::getline(in, line)) events.push_back(json::parse(line));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], json({{"name", "checkin"}, {"params", {{"day", 5}}}}));
+    EXPECT_EQ(events[1]["name"], "game_over");
+}
+
+TEST_F(LocalBackend, SeasonMarkerIsCreatedOnlyWhileAbsent) {
+    auto b = Make();
+    ASSERT_NE(SignIn(*b), "");
+    auto marker = b->GetReference("_Test/_Season2");
+    auto first = marker.SetValueIfAbsentAsync("Initial data for Season2");
+    auto second = marker.SetValueIfAbsentAsync("Initial data for Season2");
+    auto overwrite = marker.SetValueAsync("Initial data for Season2");
+    b->Pump();
+    EXPECT_TRUE(first.Result());
+    EXPECT_FALSE(second.IsFaulted());
+    EXPECT_FALSE(second.Result());
+    EXPECT_TRUE(overwrite.IsFaulted());  // the rules refuse a plain set over the marker
+}
+
+} // namespace
+} // namespace mb::firebase::testing
