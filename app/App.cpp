@@ -5,6 +5,7 @@
 #include "platform/device/DataFolder.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
+#include "platform/firebase/Backend.h"
 #include "platform/log/Log.h"
 #include "platform/audio/Audio.h"
 #include "platform/haptics/Haptics.h"
@@ -25,6 +26,7 @@ App::App(Options options) : options_(std::move(options)) {}
 
 App::~App() {
     engine_.reset();
+    backend_.reset();
     audio::Shutdown();
     haptics::Haptics::Shutdown();
     renderer_.reset();
@@ -109,9 +111,16 @@ void App::SetUpServices() {
         std::make_unique<device::DesktopReachability>(settings::Settings::Current().GetBool("network.forceReachable")));
     dataStore_ = std::make_unique<data::DataStore>(assetsFolder_ / "data");
     Services::Get().dataStore = dataStore_.get();
+    // The local backend unless the settings name a Firebase project.
+    nlohmann::json firebaseSettings = {{"firebase", settings::Settings::Current().GetJson("firebase")}};
+    backend_ = firebase::Backend::Create(firebaseSettings, dataFolder_.string(),
+                                         (assetsFolder_ / "backend" / "remote_config.json").string());
+    Services::Get().backend = backend_.get();
 }
 
 void App::Frame(double seconds) {
+    // Answers that arrived since the last frame become visible before the frame runs.
+    if (backend_) backend_->Pump();
     engine_->RunFrame(seconds);
     haptics::Haptics::Update(seconds);
 }

@@ -12,6 +12,7 @@
 namespace mb::engine { class Engine; }
 namespace mb::render { class Renderer; }
 namespace mb::data { class DataStore; }
+namespace mb::firebase { class Backend; }
 
 class App {
 public:
@@ -30,6 +31,7 @@ public:
     const Options& options() const { return options_; }
     mb::engine::Engine& engine() { return *engine_; }
     mb::render::Renderer* renderer() { return renderer_.get(); }
+    mb::firebase::Backend* backend() { return backend_.get(); }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
     const std::filesystem::path& assetsFolder() const { return assetsFolder_; }
     bool quitRequested() const;
@@ -45,6 +47,7 @@ private:
     std::filesystem::path dataFolder_;
     std::filesystem::path assetsFolder_;
     std::unique_ptr<mb::data::DataStore> dataStore_;
+    std::unique_ptr<mb::firebase::Backend> backend_;
     std::unique_ptr<mb::engine::Engine> engine_;
     std::unique_ptr<mb::render::Renderer> renderer_;
     bool quit_ = false;

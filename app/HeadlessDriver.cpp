@@ -4,6 +4,7 @@
 #include "Script/CS_GameInstance.h"
 #include "app/App.h"
 #include "platform/engine/Engine.h"
+#include "platform/firebase/Backend.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
@@ -108,6 +109,22 @@ void HeadlessDriver::AddCoreCommands() {
                                  }});
         return json::object();
     });
+    AddCommand("database", [this](const json& r) {
+        firebase::TestHooks* hooks = app_.backend() ? app_.backend()->Hooks() : nullptr;
+        if (!hooks) throw DriverError("the database can be set only on the local backend");
+        auto it = r.find("tree");
+        if (it == r.end()) throw DriverError("\"tree\" is missing");
+        if (!hooks->SetTree(*it)) throw DriverError("the tree was refused");
+        return json::object();
+    });
+    AddCommand("backend", [this](const json& r) {
+        firebase::TestHooks* hooks = app_.backend() ? app_.backend()->Hooks() : nullptr;
+        if (!hooks) throw DriverError("backend hooks exist only on the local backend");
+        if (r.contains("offline")) hooks->SetOffline(Boolean(r, "offline"));
+        if (r.contains("failNext")) hooks->FailNext(Text(r, "failNext"), static_cast<int>(Number(r, "count")));
+        if (r.contains("delay")) hooks->DelayAnswers(static_cast<int>(Number(r, "delay")));
+        return json{{"requests", hooks->Requests()}};
+    });
     AddCommand("state", [this](const json&) { return State(); });
     AddCommand("screenshot", [this](const json& r) {
         const std::string path = Text(r, "path");
@@ -149,6 +166,10 @@ json HeadlessDriver::State() {
     auto* root = CS_GameInstance::GameInstance.get();
     state["save"] = root ? ToJson(root->save_Common) : json(nullptr);
     state["localeCode"] = root ? json(root->LocaleCode) : json(nullptr);
+
+    if (firebase::TestHooks* hooks = app_.backend() ? app_.backend()->Hooks() : nullptr) {
+        state["database"] = hooks->DumpTree();
+    }
 
     json lines = json::array();
     for (auto& line : capture_->Take()) lines.push_back({{"level", log::LevelName(line.level)}, {"text", line.text}});

@@ -3,11 +3,13 @@
 #pragma once
 
 namespace mb::data { class DataStore; }
+namespace mb::firebase { class Backend; }
 
 namespace mb {
 
 struct Services {
     data::DataStore* dataStore = nullptr;
+    firebase::Backend* backend = nullptr;   // pumped by the app once per frame
 
     /// The services of this process; main thread at start, read-only afterwards.
     static Services& Get();

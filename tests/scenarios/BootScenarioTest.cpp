@@ -82,3 +82,18 @@ TEST_F(BootScenario, TheBinaryAnswersOneLinePerCommand) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BootScenario, DatabaseTreeIsSetAndShownOnTheLocalBackend) {
+    Start();
+    const json tree = {{"_Season2", {{"DB_RankInfo", {{"Rank10Score", 40}, {"ScoreCount", 12}, {"Top1Score", 900}}}}}};
+    Send({{"op", "database"}, {"tree", tree}});
+    Frames(1);
+    EXPECT_EQ(State()["database"], tree);
+    const json offline = Send({{"op", "backend"}, {"offline", true}});
+    EXPECT_TRUE(offline["requests"].is_array());
+    EXPECT_EQ(driver->Handle(R"({"op":"database"})")["ok"], false);
+}
+
+} // namespace
