@@ -16,3 +16,9 @@ void CS_SceneController::Awake() {
 void CS_SceneController::Start() {
     if (panel_Loading) panel_Loading->SetActive(false);
 }
+
+// The switches come with the scene-switching feature.
+void CS_SceneController::LoadGame() {}
+void CS_SceneController::LoadTitle() {}
+void CS_SceneController::FadeOut(float) {}
+void CS_SceneController::UnloadAllLoadedScene() {}

@@ -15,6 +15,15 @@ public:
     bool b_SceneLoading = false;
     mb::engine::Ref<mb::engine::Object> panel_Loading;
     mb::engine::Ref<mb::engine::Object> canvas_Master;
+    mb::engine::Ref<mb::engine::Object> image_FadeOut;
+
+    /// The consent gate, then the switch to "Scene_Game"; returns at once.
+    void LoadGame();
+    /// The switch to "Scene_Title"; returns at once.
+    void LoadTitle();
+    /// A fade from black to clear over `duration` seconds of game time.
+    void FadeOut(float duration);
+    void UnloadAllLoadedScene();
 
 protected:
     void Awake() override;
