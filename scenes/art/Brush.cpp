@@ -1,0 +1,64 @@
+// Colour and shape helpers for the art files, and the 2x bake that every sprite goes through.
+#include "scenes/art/Brush.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace mb::art {
+
+Color Mix(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+Color Darker(Color c, float amount) { return Mix(c, {0, 0, 0, c.a}, amount); }
+Color Lighter(Color c, float amount) { return Mix(c, {1, 1, 1, c.a}, amount); }
+Color WithAlpha(Color c, float alpha) { return {c.r, c.g, c.b, alpha}; }
+
+float CircleDistance(Vec2 p, Vec2 center, float radius) { return (p - center).Length() - radius; }
+
+float EllipseDistance(Vec2 p, Vec2 center, Vec2 radii, float degrees) {
+    float a = -degrees * std::numbers::pi_v<float> / 180;
+    Vec2 d = p - center;
+    Vec2 q{d.x * std::cos(a) - d.y * std::sin(a), d.x * std::sin(a) + d.y * std::cos(a)};
+    float k0 = Vec2{q.x / radii.x, q.y / radii.y}.Length();
+    float k1 = Vec2{q.x / (radii.x * radii.x), q.y / (radii.y * radii.y)}.Length();
+    if (k1 <= 0) return -std::min(radii.x, radii.y);
+    return k0 * (k0 - 1) / k1;
+}
+
+void FillClipped(Painter& painter, Rect bounds, const Distance& shape, const Distance& clip, const Paint& paint) {
+    painter.FillDistance(bounds, [&](Vec2 p) { return std::max(shape(p), clip(p)); }, paint);
+}
+
+void FillTurnedEllipse(Painter& painter, Vec2 center, Vec2 radii, float degrees, const Paint& paint) {
+    float r = std::max(radii.x, radii.y);
+    painter.FillDistance({center.x - r, center.y - r, 2 * r, 2 * r},
+                         [&](Vec2 p) { return EllipseDistance(p, center, radii, degrees); }, paint);
+}
+
+void KeepInsideCircle(Painter& painter, Vec2 center, float radius) {
+    render::RgbaImage& image = painter.target();
+    float scale = painter.scale();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            float d = (Vec2{(x + 0.5f) / scale, (y + 0.5f) / scale} - center).Length() * scale - radius * scale;
+            float keep = std::clamp(0.5f - d, 0.0f, 1.0f);
+            if (keep >= 1) continue;
+            render::Rgba8 p = image.At(x, y);
+            p.a = static_cast<uint8_t>(std::lround(p.a * keep));
+            image.Set(x, y, p);
+        }
+}
+
+std::shared_ptr<render::Sprite> Bake(const std::string& name, int width, int height, float pixelsPerUnit,
+                                     const std::function<void(Painter&)>& draw, float unitsAcross, Vec2 pivot) {
+    render::RgbaImage big(width * 2, height * 2);
+    float scale = unitsAcross > 0 ? width * 2 / unitsAcross : 2.0f;
+    Painter painter(big, scale);
+    draw(painter);
+    auto texture = std::make_shared<render::Texture>(big.Downscaled(2), name);
+    return render::Sprite::Create(std::move(texture), pixelsPerUnit, pivot, name);
+}
+
+} // namespace mb::art

@@ -1,0 +1,45 @@
+// Small drawing helpers shared by the art files: colour mixing, signed distances for shapes the
+// painter has no call for (clipped and rotated shapes), and baking a drawing into a sprite.
+#pragma once
+
+#include "platform/render/Painter.h"
+#include "platform/render/Texture.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace mb::art {
+
+using render::Paint;
+using render::Painter;
+using Distance = std::function<float(Vec2)>;
+
+/// a + (b − a) × t, alpha included.
+Color Mix(Color a, Color b, float t);
+/// Towards black by `amount` (0 to 1), keeping alpha.
+Color Darker(Color c, float amount);
+/// Towards white by `amount` (0 to 1), keeping alpha.
+Color Lighter(Color c, float amount);
+/// The same colour with another alpha.
+Color WithAlpha(Color c, float alpha);
+
+float CircleDistance(Vec2 p, Vec2 center, float radius);
+/// An ellipse turned by `degrees` (clockwise on the image).
+float EllipseDistance(Vec2 p, Vec2 center, Vec2 radii, float degrees = 0);
+
+/// Fills `shape` only where it lies inside `clip` (both signed distances, negative inside).
+void FillClipped(Painter& painter, Rect bounds, const Distance& shape, const Distance& clip, const Paint& paint);
+/// A turned ellipse.
+void FillTurnedEllipse(Painter& painter, Vec2 center, Vec2 radii, float degrees, const Paint& paint);
+
+/// Clears everything outside a circle (drawing units), with a soft one-pixel edge.
+void KeepInsideCircle(Painter& painter, Vec2 center, float radius);
+
+/// Draws at twice `width` × `height` pixels, shrinks to the final size and wraps it as a sprite.
+/// `unitsAcross` is how many drawing units span the width (0: one unit per final pixel).
+std::shared_ptr<render::Sprite> Bake(const std::string& name, int width, int height, float pixelsPerUnit,
+                                     const std::function<void(Painter&)>& draw, float unitsAcross = 0,
+                                     Vec2 pivot = {0.5f, 0.5f});
+
+} // namespace mb::art
