@@ -42,7 +42,7 @@ test)
     install_packages
     build "$root/build/ci" -DMB_WERROR=ON
     (cd "$root/build/ci" && ctest --output-on-failure -j "$jobs")
-    build "$root/build/asan" -DMB_WERROR=ON -DMB_SANITIZE=ON -DMB_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    build "$root/build/asan" -DMB_WERROR=ON -DMB_SANITIZE=ON -DMB_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
     (cd "$root/build/asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
     ;;
 *)
