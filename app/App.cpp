@@ -98,6 +98,7 @@ void App::SetUpDevice() {
     }
     if (!options_.headless) {
         device.SetUrlOpener(std::make_unique<device::DesktopUrlOpener>());
+        device.SetShareSheet(std::make_unique<device::DesktopShareSheet>());
     }
 }
 

@@ -31,6 +31,7 @@ void Device::ResetToDefaults() {
     reachability_ = std::make_unique<DesktopReachability>();
     random_ = std::make_unique<DesktopSecureRandom>();
     clock_ = std::make_unique<DesktopClock>();
+    shareSheet_ = std::make_unique<RecordingShareSheet>();
     dataFolder_.clear();
     appVersion_ = BuildAppVersion();
     packageId_ = BuildPackageId();
@@ -39,6 +40,10 @@ void Device::ResetToDefaults() {
 }
 
 void Device::SetLanguage(std::unique_ptr<Language> language) { Install(language_, std::move(language), "language"); }
+void Device::SetShareSheet(std::unique_ptr<ShareSheet> shareSheet) {
+    Install(shareSheet_, std::move(shareSheet), "share sheet");
+}
+
 void Device::SetUrlOpener(std::unique_ptr<UrlOpener> opener) { Install(urlOpener_, std::move(opener), "url opener"); }
 void Device::SetReachability(std::unique_ptr<Reachability> reachability) {
     Install(reachability_, std::move(reachability), "reachability");

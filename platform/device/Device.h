@@ -1,14 +1,15 @@
 // The one place the game reads its device services from. The app (or the headless driver,
 // or a test) installs the implementations once at start; everything else reads them here.
 //
-// A new Device holds the desktop services, except that links go to a RecordingUrlOpener until
-// the app installs a DesktopUrlOpener: a test that forgets never starts a browser.
+// A new Device holds the desktop services, except that links and shares are only recorded until
+// the app installs the desktop ones: a test that forgets never starts a browser or a viewer.
 #pragma once
 
 #include "platform/device/Clock.h"
 #include "platform/device/Language.h"
 #include "platform/device/Reachability.h"
 #include "platform/device/SecureRandom.h"
+#include "platform/device/ShareSheet.h"
 #include "platform/device/UrlOpener.h"
 
 #include <atomic>
@@ -45,6 +46,7 @@ public:
     void SetReachability(std::unique_ptr<Reachability> reachability);
     void SetRandom(std::unique_ptr<SecureRandom> random);
     void SetClock(std::unique_ptr<Clock> clock);
+    void SetShareSheet(std::unique_ptr<ShareSheet> shareSheet);
 
     /// The installed services; the references live until the service is replaced.
     Language& GetLanguage() { return *language_; }
@@ -52,6 +54,7 @@ public:
     Reachability& GetReachability() { return *reachability_; }
     SecureRandom& GetRandom() { return *random_; }
     Clock& GetClock() { return *clock_; }
+    ShareSheet& GetShareSheet() { return *shareSheet_; }
 
     /// The device's preferred locale; main thread.
     Locale SystemLocale() { return language_->PreferredLocale(); }
@@ -91,6 +94,7 @@ private:
     std::unique_ptr<Reachability> reachability_;
     std::unique_ptr<SecureRandom> random_;
     std::unique_ptr<Clock> clock_;
+    std::unique_ptr<ShareSheet> shareSheet_;
     std::filesystem::path dataFolder_;
     std::string appVersion_;
     std::string packageId_;
