@@ -1,4 +1,6 @@
 // The ads manager of the master scene: placements and their continuations, and the banner hooks.
+// No interstitial is ever shown: an interstitial request runs its placement's continuation at
+// the end of the same frame. No banner is ever shown either.
 #pragma once
 
 #include "platform/engine/Component.h"
@@ -9,17 +11,28 @@ class CS_AdsController : public mb::engine::Component {
 public:
     static mb::engine::Ref<CS_AdsController> AdsController;
 
+    /// A placement is running; while it is set, loss of focus does not pause.
     bool b_AdsPlaying = false;
+    /// The called type of the current or last placement; empty until the first one.
+    std::string string_AdsCalledType;
 
-    /// Requests an interstitial placement; its continuation runs at the end of this frame.
-    void ShowAds(const std::string& placement);
+    /// Requests an interstitial placement: game time runs and audio pauses now; the loading
+    /// panel is hidden, the continuation runs and the saved ad flag is cleared at the end of
+    /// this frame. Main thread.
+    void ShowAds(const std::string& s_CalledType);
     /// Requests a rewarded placement.
     void ShowRewardAds(const std::string& placement);
-    /// Shows no banner.
+    /// The banner request; shows nothing.
     void ShowBanner();
-    /// Hides the banner and the play screen's banner close button.
+    /// Hides the banner and, when a game scene is loaded, the play screen's banner close button.
     void HideBanner();
 
 protected:
     void Awake() override;
+
+private:
+    /// Ends the running interstitial; a second notice for the same placement does nothing.
+    void AfterInterstitialClosed();
+    mb::engine::Sequence CRT_AfterInterstitialClosed();
+    void RunInterstitialContinuation(const std::string& calledType);
 };

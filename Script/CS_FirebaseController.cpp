@@ -2,6 +2,9 @@
 // features; until then a game over goes straight on to its panel and a new game loads at once.
 #include "Script/CS_FirebaseController.h"
 
+#include "Script/CS_SceneController.h"
+#include "Script/Game/CS_PlayController.h"
+#include "platform/engine/Engine.h"
 #include "platform/firebase/Backend.h"
 #include "platform/services/Services.h"
 #include "platform/settings/Settings.h"
@@ -25,8 +28,25 @@ void CS_FirebaseController::EventLog_WithName(const std::string& name) {
     if (mb::firebase::Backend* backend = mb::Services::Get().backend) backend->LogEvent(name);
 }
 
-// Replaced by the score submission: for now a game over goes straight on to its panel.
-void CS_FirebaseController::NewRecordCheck() {}
+// Temporary, until the start-up chain stands (it replaces this): once the saved record is read
+// (the application root reads it at the end of the first frame and applies the skin at the end
+// of the second), wait the chain's 1 s and start the first game.
+void CS_FirebaseController::Start() { StartSequence("CRT_StartWithoutBackend", CRT_StartWithoutBackend()); }
 
-// Replaced by the score information read: for now a new game loads at once.
-void CS_FirebaseController::RestartGame() {}
+mb::engine::Sequence CS_FirebaseController::CRT_StartWithoutBackend() {
+    co_await mb::engine::WaitForEndOfFrame{};
+    co_await mb::engine::WaitForNextFrame{};
+    co_await mb::engine::WaitForEndOfFrame{};
+    co_await mb::engine::WaitForSeconds{1};
+    RestartGame();
+}
+
+// Temporary, replaced by the score submission: a game over goes straight on to its panel.
+void CS_FirebaseController::NewRecordCheck() {
+    if (CS_PlayController::PlayController) CS_PlayController::PlayController->GameOver_AfterNewRecordCheck();
+}
+
+// Temporary, replaced by the score information read: a new game loads at once.
+void CS_FirebaseController::RestartGame() {
+    if (CS_SceneController::SceneController) CS_SceneController::SceneController->LoadGame();
+}

@@ -31,4 +31,8 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
+
+private:
+    mb::engine::Sequence CRT_StartWithoutBackend();
 };

@@ -3,6 +3,7 @@
 
 #include "Script/CS_AgreementPopup.h"
 #include "Script/CS_SkinController.h"
+#include "Script/LocalizedText.h"
 #include "Script/Ploddex/CS_AppsFlyerControeller.h"
 #include "Script/SaveFile.h"
 #include "platform/data/DataStore.h"
@@ -64,6 +65,7 @@ void CS_GameInstance::Start() { StartSequence("CRT_Load", CRT_Load()); }
 Sequence CS_GameInstance::CRT_Load() {
     co_await WaitForEndOfFrame{};
     ReadOrCreateSave();
+    RefreshAllTextBinders();   // binders that started in the first frame showed "en"
     co_await WaitForEndOfFrame{};
     if (CS_SkinController::instance) CS_SkinController::instance->ChangeSkin(save_Common.SkinName);
 }

@@ -1,4 +1,15 @@
 // The game's additions to the headless driver: each feature adds its commands and state here.
 #include "app/HeadlessDriver.h"
 
-void AddGameDriverExtensions(HeadlessDriver& driver) { (void)driver; }
+void AddAudioDriver(HeadlessDriver& driver);
+void AddTextDriver(HeadlessDriver& driver);
+void AddGameOverDriver(HeadlessDriver& driver);
+void AddGameplayDriver(HeadlessDriver& driver);
+
+void AddGameDriverExtensions(HeadlessDriver& driver) {
+    (void)driver;
+    AddAudioDriver(driver);
+    AddTextDriver(driver);
+    AddGameOverDriver(driver);
+    AddGameplayDriver(driver);
+}

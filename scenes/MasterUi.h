@@ -5,12 +5,14 @@
 #include "platform/engine/Object.h"
 
 class CS_AgreementPopup;
+class CS_UI_ErrorMessagePopup;
 
 struct MasterUi {
     mb::engine::Object* canvas_Master = nullptr;
     mb::engine::Object* panel_Loading = nullptr;
     mb::engine::Object* image_FadeOut = nullptr;
     CS_AgreementPopup* agreementPopup = nullptr;
+    CS_UI_ErrorMessagePopup* errorMessagePopup = nullptr;
 };
 
 MasterUi BuildMasterUi(mb::engine::Scene& scene);

@@ -10,9 +10,14 @@
 #include "Script/CS_SkinController.h"
 #include "Script/CS_VibrationController.h"
 #include "Script/Game/CS_Sound_Controller.h"
+#include "Script/UI/CS_UI_ErrorMessagePopup.h"
 #include "Script/Ploddex/CS_AppsFlyerControeller.h"
 #include "scenes/BuildConfig.h"
+#include "scenes/Fonts.h"
 #include "scenes/MasterUi.h"
+#include "scenes/SkinControllerData.h"
+#include "scenes/sound/SoundBank.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/Scene.h"
 
 using namespace mb::engine;
@@ -28,14 +33,30 @@ void BuildSceneMaster(Scene& scene) {
     root->isPloddexTestBuild = build.isPloddexTestBuild;
     root->UI_OnOff = build.UI_OnOff;
     root->agreementPopup = ui.agreementPopup;
+    FillLanguageFonts(*root);
 
     auto* sceneController = scene.CreateObject("CS_SceneController")->AddComponent<CS_SceneController>();
     sceneController->panel_Loading = ui.panel_Loading;
     sceneController->canvas_Master = ui.canvas_Master;
+    sceneController->ErrorMessagePopup = ui.errorMessagePopup;
+    sceneController->image_FadeOut = ui.image_FadeOut;
+    sceneController->clip_TitleMusic = mb::sound::Sounds().TitleMusic;
 
-    scene.CreateObject("CS_Sound_Controller")->AddComponent<CS_Sound_Controller>();
+    auto* sound = scene.CreateObject("CS_Sound_Controller")->AddComponent<CS_Sound_Controller>();
+    // The music loops under the effects; the effects volume is the one the other two copy. The
+    // levels leave headroom for a bomb, a merge and two crashes over the music at once.
+    auto addSource = [&](const char* name, float volume, bool loop) {
+        auto* source = sound->gameObject()->CreateChild(name)->AddComponent<mb::audio::AudioSource>();
+        source->SetVolume(volume);
+        source->SetLoop(loop);
+        return source;
+    };
+    sound->audioSource_Bgm = addSource("audioSource_Bgm", 0.5f, true);
+    sound->audioSource_SE = addSource("audioSource_SE", 0.45f, false);
+    sound->audioSource_Merge = addSource("audioSource_Merge", 0.45f, false);
+    sound->audioSource_SE_Loop = addSource("audioSource_SE_Loop", 0.45f, true);
     scene.CreateObject("CS_VibrationController")->AddComponent<CS_VibrationController>();
-    scene.CreateObject("CS_SkinController")->AddComponent<CS_SkinController>();
+    DressSkinController(*scene.CreateObject("CS_SkinController")->AddComponent<CS_SkinController>());
     scene.CreateObject("CS_FirebaseController")->AddComponent<CS_FirebaseController>();
     scene.CreateObject("CS_AdsController")->AddComponent<CS_AdsController>();
     scene.CreateObject("CS_AppsFlyerControeller")->AddComponent<CS_AppsFlyerControeller>();

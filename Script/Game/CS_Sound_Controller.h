@@ -1,5 +1,6 @@
 // The sound manager of the master scene: the music source, the effect sources, and the one
-// global audio pause, following the saved sound and music switches.
+// global audio pause, following the saved sound and music switches. Every operation reads the
+// switches at the moment of the call and runs on the main thread.
 #pragma once
 
 #include "platform/audio/AudioClip.h"
@@ -15,19 +16,23 @@ public:
     mb::engine::Ref<mb::audio::AudioSource> audioSource_SE;
     mb::engine::Ref<mb::audio::AudioSource> audioSource_Merge;
     mb::engine::Ref<mb::audio::AudioSource> audioSource_SE_Loop;
+    int audioSource_Index = 0;   // kept with the scene data; nothing reads it
     float musicPausedTime = 0;
 
-    /// Makes `clip` the music and plays it when music is on.
+    /// Makes `clip` the music (even with music off) and plays it from its start when music is on.
     void PlayBgm(const mb::audio::ClipPtr& clip);
+    /// Stops the music source; its clip stays.
     void StopBgm();
     /// Plays an effect once, overlapping, when sound is on.
     void playSE(const mb::audio::ClipPtr& clip);
-    /// Plays the merge sound from its start on its own source, when sound is on.
+    /// Plays the merge sound from its start on its own source at the effects volume, when sound is on.
     void playSE_Merge(const mb::audio::ClipPtr& clip);
+    /// Plays `clip` on the looping-effect source at the effects volume, when sound is on.
     void PlaySE_Loop(const mb::audio::ClipPtr& clip);
-    /// Pauses all audio output at once.
+    /// Pauses all audio output at once (a switch: one UnpauseSound undoes any number of these).
     void PauseSound();
-    /// Resumes all audio output and restarts the music unless the game-over panel shows.
+    /// Resumes all audio output and restarts the music when music is on and the game-over panel
+    /// is not showing; meant for the game scene.
     void UnpauseSound();
 
 protected:

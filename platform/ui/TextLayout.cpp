@@ -1,15 +1,20 @@
 // Text layout over SDL_ttf. The shaper's script and direction are font state in SDL_ttf, and fonts
-// are shared, so every measure and draw sets them first.
+// are shared, so every measure and draw sets them first. Bidirectional lines are split into runs
+// by FriBidi's embedding levels and the runs reordered by rule L2 (reverse from the highest level
+// down to the lowest odd one); each run is then shaped alone in its own direction.
 #include "platform/ui/TextLayout.h"
 
 #include "platform/log/Log.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fribidi.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <utility>
 
 namespace mb::ui {
 
@@ -17,12 +22,27 @@ namespace {
 
 bool SameColor(Color a, Color b) { return render::ToRgba8(a) == render::ToRgba8(b); }
 
-TTF_Font* Prepare(const TextLayoutRequest& r, int outline) {
-    TTF_Font* font = FontRegistry::Instance().Get(r.font, r.pixelSize, outline);
+TTF_Font* PrepareFont(const FontAsset& asset, int pixelSize, int outline, const std::string& script,
+                      TextDirection direction) {
+    TTF_Font* font = FontRegistry::Instance().Get(asset, pixelSize, outline);
     if (!font) return nullptr;
-    TTF_SetFontScriptName(font, r.script.size() == 4 ? r.script.c_str() : "Zzzz");
-    TTF_SetFontDirection(font, r.direction == TextDirection::RightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    TTF_SetFontScriptName(font, script.size() == 4 ? script.c_str() : "Zzzz");
+    TTF_SetFontDirection(font, direction == TextDirection::RightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
     return font;
+}
+
+TTF_Font* Prepare(const TextLayoutRequest& r, int outline) {
+    return PrepareFont(r.font, r.pixelSize, outline, r.script, r.direction);
+}
+
+std::map<std::pair<std::string, int>, FontAsset>& Fallbacks() {
+    static std::map<std::pair<std::string, int>, FontAsset> fallbacks;
+    return fallbacks;
+}
+
+const FontAsset* FallbackFor(const FontAsset& font) {
+    auto it = Fallbacks().find({font.path, font.faceIndex});
+    return it == Fallbacks().end() ? nullptr : &it->second;
 }
 
 int Measure(TTF_Font* font, const std::string& text) {
@@ -128,6 +148,90 @@ bool TextLayoutRequest::operator==(const TextLayoutRequest& o) const {
            lineSpacing == o.lineSpacing && script == o.script && direction == o.direction;
 }
 
+void SetFallbackFont(const FontAsset& font, const FontAsset& fallback) { Fallbacks()[{font.path, font.faceIndex}] = fallback; }
+
+std::vector<TextRun> LayoutRuns(const TextLayoutRequest& request, const std::string& line) {
+    std::vector<FriBidiChar> cps;
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < line.size();) {
+        uint32_t cp;
+        offsets.push_back(i);
+        i += Decode(line, i, cp);
+        cps.push_back(cp);
+    }
+    offsets.push_back(line.size());
+    const auto n = static_cast<FriBidiStrIndex>(cps.size());
+    const bool rtlBase = request.direction == TextDirection::RightToLeft;
+    if (n == 0) return {{line, request.direction, false}};
+
+    std::vector<FriBidiCharType> types(cps.size());
+    fribidi_get_bidi_types(cps.data(), n, types.data());
+    bool anyRtl = false;
+    for (FriBidiCharType t : types) anyRtl |= FRIBIDI_IS_LETTER(t) && FRIBIDI_IS_RTL(t);
+
+    // Characters the font lacks go to its fallback when that has them; a space after such a
+    // character stays with it, so a Latin phrase is one run.
+    std::vector<bool> useFallback(cps.size(), false);
+    bool anyFallback = false;
+    const FontAsset* fallback = FallbackFor(request.font);
+    TTF_Font* primary = FontRegistry::Instance().Get(request.font, request.pixelSize, 0);
+    TTF_Font* second = fallback ? FontRegistry::Instance().Get(*fallback, request.pixelSize, 0) : nullptr;
+    if (primary && second) {
+        for (size_t i = 0; i < cps.size(); ++i) {
+            const bool mine = TTF_GlyphIsProvided32(primary, cps[i]) != 0;
+            const bool theirs = TTF_GlyphIsProvided32(second, cps[i]) != 0;
+            useFallback[i] = theirs && (!mine || (cps[i] == ' ' && i > 0 && useFallback[i - 1]));
+            anyFallback |= useFallback[i];
+        }
+    }
+    if (!anyRtl && !rtlBase && !anyFallback) return {{line, TextDirection::LeftToRight, false}};
+
+    std::vector<FriBidiLevel> levels(cps.size(), 0);
+    if (anyRtl || rtlBase) {
+        std::vector<FriBidiBracketType> brackets(cps.size());
+        fribidi_get_bracket_types(cps.data(), n, types.data(), brackets.data());
+        FriBidiParType base = rtlBase ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+        if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data()) == 0)
+            return {{line, request.direction, false}};
+    }
+
+    struct LevelRun {
+        TextRun run;
+        FriBidiLevel level;
+    };
+    std::vector<LevelRun> runs;
+    size_t start = 0;
+    for (size_t i = 1; i <= cps.size(); ++i) {
+        if (i < cps.size() && levels[i] == levels[start] && useFallback[i] == useFallback[start]) continue;
+        TextRun run;
+        run.text = line.substr(offsets[start], offsets[i] - offsets[start]);
+        run.direction = levels[start] % 2 ? TextDirection::RightToLeft : TextDirection::LeftToRight;
+        run.fallback = useFallback[start];
+        runs.push_back({std::move(run), levels[start]});
+        start = i;
+    }
+    int highest = 0, lowestOdd = 127;
+    for (const LevelRun& r : runs) {
+        highest = std::max(highest, static_cast<int>(r.level));
+        if (r.level % 2) lowestOdd = std::min(lowestOdd, static_cast<int>(r.level));
+    }
+    for (int level = highest; level >= lowestOdd && level > 0; --level) {
+        for (size_t i = 0; i < runs.size();) {
+            if (runs[i].level < level) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < runs.size() && runs[j].level >= level) ++j;
+            std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
+        }
+    }
+    std::vector<TextRun> visual;
+    for (LevelRun& r : runs) visual.push_back(std::move(r.run));
+    return visual;
+}
+
 std::vector<std::string> WrapText(const TextLayoutRequest& request) {
     std::vector<std::string> lines;
     TTF_Font* font = Prepare(request, 0);
@@ -150,6 +254,51 @@ std::vector<std::string> WrapText(const TextLayoutRequest& request) {
     return lines;
 }
 
+// Draws runs side by side on one baseline: each run in its direction, with the font's fallback
+// where marked, the outline images offset as the single-run path offsets them.
+void DrawRuns(const TextLayoutRequest& r, const std::vector<TextRun>& runs, int outline, render::RgbaImage& face,
+              render::RgbaImage& rim) {
+    struct Piece {
+        render::RgbaImage face, rim;
+        int ascent = 0;
+    };
+    const FontAsset* fallback = FallbackFor(r.font);
+    const bool rtlBase = r.direction == TextDirection::RightToLeft;
+    std::vector<Piece> pieces;
+    int width = 0, ascent = 0;
+    for (const TextRun& run : runs) {
+        const FontAsset& asset = run.fallback && fallback ? *fallback : r.font;
+        // A run against the line's direction is the other script family: Latin in an Arabic
+        // line, Arabic in a left-to-right one.
+        const std::string script = run.direction == r.direction ? r.script : rtlBase ? "Latn" : "Arab";
+        Piece piece;
+        TTF_Font* font = PrepareFont(asset, r.pixelSize, 0, script, run.direction);
+        if (!font) continue;
+        piece.ascent = TTF_FontAscent(font);
+        piece.face = ToImage(TTF_RenderUTF8_Blended(font, run.text.c_str(), ToSdl(r.faceColor)));
+        if (piece.face.empty()) log::Warning(std::string("text run not drawn: ") + TTF_GetError());
+        if (outline > 0) {
+            if (TTF_Font* edge = PrepareFont(asset, r.pixelSize, outline, script, run.direction))
+                piece.rim = ToImage(TTF_RenderUTF8_Blended(edge, run.text.c_str(), ToSdl(r.outlineColor)));
+        }
+        width += piece.face.width();
+        ascent = std::max(ascent, piece.ascent);
+        pieces.push_back(std::move(piece));
+    }
+    int height = 0;
+    for (const Piece& p : pieces) height = std::max(height, ascent - p.ascent + std::max(p.face.height(), p.rim.height() - 2 * outline));
+    if (width <= 0 || height <= 0) return;
+    face = render::RgbaImage(width, height);
+    if (outline > 0) rim = render::RgbaImage(width + 2 * outline, height + 2 * outline);
+    int x = 0;
+    for (const Piece& p : pieces) {
+        const int y = ascent - p.ascent;
+        face.Draw(p.face, x, y);
+        if (!p.rim.empty()) rim.Draw(p.rim, x, y);
+        x += p.face.width();
+    }
+}
+
 render::RgbaImage RasterizeText(const TextLayoutRequest& request) {
     TTF_Font* face = Prepare(request, 0);
     if (!face || request.text.empty()) return {};
@@ -165,10 +314,16 @@ render::RgbaImage RasterizeText(const TextLayoutRequest& request) {
     int width = 0;
     for (const std::string& text : lines) {
         Line line;
-        if (!text.empty()) {
+        std::vector<TextRun> runs = text.empty() ? std::vector<TextRun>{} : LayoutRuns(request, text);
+        if (runs.size() == 1 && !runs[0].fallback && runs[0].direction == request.direction) {
+            // One run in the request's own direction: drawn whole (runs of other lines reset the state).
+            face = Prepare(request, 0);
+            if (outline > 0) rim = Prepare(request, outline);
             line.face = ToImage(TTF_RenderUTF8_Blended(face, text.c_str(), ToSdl(request.faceColor)));
             if (line.face.empty()) log::Warning(std::string("text line not drawn: ") + TTF_GetError());
             if (rim) line.rim = ToImage(TTF_RenderUTF8_Blended(rim, text.c_str(), ToSdl(request.outlineColor)));
+        } else if (!runs.empty()) {
+            DrawRuns(request, runs, outline, line.face, line.rim);
         }
         width = std::max(width, std::max(line.face.width() + 2 * outline, line.rim.width()));
         drawn.push_back(std::move(line));

@@ -1,0 +1,55 @@
+// The play screen's actions: pause and resume of game time, the continue button, a new game,
+// giving up and leaving; and, for now, the start of the sunset phase.
+#include "Script/Game/CS_PlayController.h"
+
+#include "Script/CS_AdsController.h"
+#include "Script/CS_FirebaseController.h"
+#include "Script/CS_SceneController.h"
+#include "Script/Game/CS_Sound_Controller.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+
+using namespace mb;
+using mb::engine::Time;
+
+void CS_PlayController::Time_Pause() {
+    log::Info("Time_Pause");
+    if (CS_AdsController::AdsController) CS_AdsController::AdsController->HideBanner();
+    Time::SetTimeScale(0);
+}
+
+void CS_PlayController::Time_Unpause() {
+    log::Info("Time_Unpause");
+    if (panel_Pause) panel_Pause->SetActive(false);
+    Time::SetTimeScale(1);
+    if (CS_AdsController::AdsController) CS_AdsController::AdsController->ShowBanner();
+}
+
+void CS_PlayController::Click_ContinueButton() {
+    if (PlayController) PlayController->Time_Unpause();
+    if (CS_Sound_Controller::Sound_Controller) CS_Sound_Controller::Sound_Controller->UnpauseSound();
+}
+
+void CS_PlayController::RestartGame() {
+    if (CS_SceneController::SceneController && CS_SceneController::SceneController->panel_Loading)
+        CS_SceneController::SceneController->panel_Loading->SetActive(true);
+    log::Info("NewGame");
+    if (CS_FirebaseController::FirebaseController) CS_FirebaseController::FirebaseController->RestartGame();
+}
+
+void CS_PlayController::RestartGameAfterGivingUp() {
+    Time::SetTimeScale(1);
+    if (CS_AdsController::AdsController) CS_AdsController::AdsController->ShowAds("Retry");
+}
+
+void CS_PlayController::ExitGame() {
+    log::Info("Button Click ExitGame");
+    Time::SetTimeScale(1);
+    if (CS_AdsController::AdsController) CS_AdsController::AdsController->ShowAds("BackToTitle");
+}
+
+void CS_PlayController::ChangeToSunset() {
+    // Temporary: only the crisis music, which also keeps the phase from starting twice. The
+    // sunset look and the blinking danger line replace this when the sunset phase is built.
+    if (CS_Sound_Controller::Sound_Controller) CS_Sound_Controller::Sound_Controller->PlayBgm(bgm_InGamePlay_Crisis);
+}

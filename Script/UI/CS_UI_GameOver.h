@@ -1,0 +1,29 @@
+// The game-over panel's view: the score, the best score, the share of the top score as a text and
+// two bars, the new-record view and the retry buttons. It sits on the object of the play
+// controller's panel_GameOver, so it is active exactly while the panel shows; the play
+// controller fills it at the end of the game-over chain.
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+
+namespace mb::ui { class Text; }
+class CS_UI_PercentRanking;
+
+class CS_UI_GameOver : public mb::engine::Component {
+public:
+    mb::ui::Text* text_Score = nullptr;
+    mb::ui::Text* text_HighScore = nullptr;
+    mb::ui::Text* text_BeatUserPercent = nullptr;
+    // The two bars' values, each a share of the top score from 0 to 1: the best score, and this game.
+    float slider_Last = 0;
+    float slider_Currnet = 0;
+    CS_UI_PercentRanking* percentRanking = nullptr;
+    mb::engine::Ref<mb::engine::Object> panel_NewRecord;
+    mb::engine::Ref<mb::engine::Object> go_Score_Title;
+    mb::engine::Ref<mb::engine::Object> go_Button_Retry;
+    mb::engine::Ref<mb::engine::Object> go_Button_Retry_Wide;
+
+    /// Sets a bar's value as a slider takes it: clamped to 0..1 (NaN reads as 0).
+    static float SliderValue(float value);
+};

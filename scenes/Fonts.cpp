@@ -1,0 +1,129 @@
+// Per-language fonts from the system's font packages: DejaVu Sans for Latin, Greek and Cyrillic,
+// the Noto Sans CJK collections (face 0 Japanese, 1 Korean, 2 simplified, 3 traditional Chinese),
+// Loma for Thai and KacstOne for Arabic. KacstOne has digits but no Latin letters, so Latin words
+// in an Arabic line fall back to DejaVu Sans.
+#include "scenes/Fonts.h"
+
+#include "Script/CS_GameInstance.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/TextLayout.h"
+
+#include <array>
+
+using namespace mb;
+
+namespace {
+
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* kCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+constexpr const char* kCjkBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+constexpr const char* kThai = "/usr/share/fonts/opentype/tlwg/Loma.otf";
+constexpr const char* kThaiBold = "/usr/share/fonts/opentype/tlwg/Loma-Bold.otf";
+constexpr const char* kArabic = "/usr/share/fonts/truetype/kacst-one/KacstOne.ttf";
+constexpr const char* kArabicBold = "/usr/share/fonts/truetype/kacst-one/KacstOne-Bold.ttf";
+
+struct Family {
+    const char* name;
+    const char* regular;
+    const char* bold;
+    int face;
+};
+
+Family FamilyOf(const std::string& code) {
+    if (code == "jp") return {"NotoSansCJK", kCjk, kCjkBold, 0};
+    if (code == "ko") return {"NotoSansCJK", kCjk, kCjkBold, 1};
+    if (code == "cn") return {"NotoSansCJK", kCjk, kCjkBold, 2};
+    if (code == "tw") return {"NotoSansCJK", kCjk, kCjkBold, 3};
+    if (code == "th") return {"Loma", kThai, kThaiBold, 0};
+    if (code == "sa") return {"KacstOne", kArabic, kArabicBold, 0};
+    return {"DejaVuSans", kDejaVu, kDejaVuBold, 0};
+}
+
+struct LanguageAssets {
+    ui::FontAsset regular, bold;
+    std::array<ui::TextMaterial, 4> styles;
+};
+
+const char* StyleName(TextStyle style) {
+    switch (style) {
+    case TextStyle::Brown: return "Brown";
+    case TextStyle::DarkRed: return "DarkRed";
+    case TextStyle::Green: return "Green";
+    case TextStyle::Default: break;
+    }
+    return "Default";
+}
+
+LanguageAssets Make(const std::string& code) {
+    const Family f = FamilyOf(code);
+    LanguageAssets a;
+    a.regular = {std::string(f.name) + "_" + code, f.regular, f.face};
+    a.bold = {std::string(f.name) + "_b_" + code, f.bold, f.face};
+    for (TextStyle style : {TextStyle::Default, TextStyle::Brown, TextStyle::DarkRed, TextStyle::Green}) {
+        ui::TextMaterial& m = a.styles[static_cast<size_t>(style)];
+        m.name = std::string("tmpMTL_") + StyleName(style) + "_" + code;
+        switch (style) {
+        case TextStyle::Default:
+            m.faceColor = Color::White();
+            m.outlineColor = Color::Hex(0x5a3a22);
+            m.outlineWidth = 3;
+            break;
+        case TextStyle::Brown: m.faceColor = Color::Hex(0x6b4423); break;
+        case TextStyle::DarkRed: m.faceColor = Color::Hex(0x8b1e1e); break;
+        case TextStyle::Green: m.faceColor = Color::Hex(0x2f7d32); break;
+        }
+    }
+    return a;
+}
+
+// Built once, never moved: texts keep pointers into it.
+const std::vector<LanguageAssets>& All() {
+    static const std::vector<LanguageAssets> all = [] {
+        std::vector<LanguageAssets> v;
+        for (const std::string& code : LocaleCodes()) v.push_back(Make(code));
+        const ui::FontAsset latin{"DejaVuSans", kDejaVu, 0}, latinBold{"DejaVuSans_b", kDejaVuBold, 0};
+        ui::SetFallbackFont({"KacstOne", kArabic, 0}, latin);
+        ui::SetFallbackFont({"KacstOne_b", kArabicBold, 0}, latinBold);
+        return v;
+    }();
+    return all;
+}
+
+const LanguageAssets& For(const std::string& code) {
+    const auto& codes = LocaleCodes();
+    for (size_t i = 0; i < codes.size(); ++i)
+        if (codes[i] == code) return All()[i];
+    for (size_t i = 0; i < codes.size(); ++i)
+        if (codes[i] == "en") return All()[i];
+    return All().front();
+}
+
+} // namespace
+
+const ui::FontAsset& LanguageFont(const std::string& code, bool bold) {
+    const LanguageAssets& a = For(code);
+    return bold ? a.bold : a.regular;
+}
+
+const ui::TextMaterial& LanguageStyle(const std::string& code, TextStyle style) {
+    return For(code).styles[static_cast<size_t>(style)];
+}
+
+void FillLanguageFonts(CS_GameInstance& root) {
+    root.font_Bold.clear();
+    root.font_Medium.clear();
+    root.tmpMTL_Default.clear();
+    root.tmpMTL_Brown.clear();
+    root.tmpMTL_DarkRed.clear();
+    root.tmpMTL_Green.clear();
+    for (const std::string& code : root.all_LocaleCode) {
+        const LanguageAssets& a = For(code);
+        root.font_Bold.push_back(&a.bold);
+        root.font_Medium.push_back(&a.regular);
+        root.tmpMTL_Default.push_back(&a.styles[0]);
+        root.tmpMTL_Brown.push_back(&a.styles[1]);
+        root.tmpMTL_DarkRed.push_back(&a.styles[2]);
+        root.tmpMTL_Green.push_back(&a.styles[3]);
+    }
+}

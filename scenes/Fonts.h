@@ -1,0 +1,23 @@
+// The fonts and text styles of the 19 languages: a regular and a bold font per language (bold
+// names carry "_b", regular ones do not) and four styles per language (names carry "Brown",
+// "DarkRed", "Green", or none of them for the default look), which the text binder picks by name.
+// The assets live for the whole run; scene builders hand out pointers to them.
+#pragma once
+
+#include <string>
+
+namespace mb::ui {
+struct FontAsset;
+struct TextMaterial;
+}
+class CS_GameInstance;
+
+enum class TextStyle { Default, Brown, DarkRed, Green };
+
+/// Fills the root's font_Bold, font_Medium and tmpMTL_* arrays in the order of its all_LocaleCode,
+/// and gives the fonts that lack Latin letters a fallback. Scene builders only.
+void FillLanguageFonts(CS_GameInstance& root);
+/// The regular or bold font of language `code`; "en"'s for a code that is not one of the 19.
+const mb::ui::FontAsset& LanguageFont(const std::string& code, bool bold);
+/// The style of language `code`; "en"'s for a code that is not one of the 19.
+const mb::ui::TextMaterial& LanguageStyle(const std::string& code, TextStyle style);

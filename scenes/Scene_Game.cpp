@@ -1,0 +1,335 @@
+// The game scene: loaded on top of the master scene for every game. It holds the physics
+// world, the camera, the box with its walls and floor, the danger line, the play controller
+// at the spawn point with its piece and merge-effect templates, and the play screen's canvas.
+// Every size and place is chosen here once (scenes/GameUi.h).
+#include "Script/Game/CS_Bubble.h"
+#include "Script/Game/CS_DragInputController.h"
+#include "Script/Game/CS_Eff_MergeBubble.h"
+#include "Script/Game/CS_PlayController.h"
+#include "Script/UI/AskReview/CS_AskReivew.h"
+#include "Script/UI/CS_UI_GameOver.h"
+#include "Script/UI/InGame/CS_UI_Share.h"
+#include "platform/engine/Scene.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/PointerEventPanel.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "scenes/Fonts.h"
+#include "scenes/GameUi.h"
+#include "scenes/art/Art.h"
+#include "scenes/art/Brush.h"
+#include "scenes/sound/SoundBank.h"
+
+#include <cmath>
+
+using namespace mb;
+using namespace mb::engine;
+namespace L = game_layout;
+
+namespace {
+
+// Draw order of the world sprites; pieces use 1 .. 11 (smaller levels in front).
+constexpr int kOrderBg = -100;
+constexpr int kOrderBox = -50;
+constexpr int kOrderGuide = -10;
+constexpr int kOrderFrame = 20;
+constexpr int kOrderLine = 30;
+constexpr int kOrderEffect = 40;
+
+render::SpriteRenderer* WorldSprite(Object* o, const art::SpritePtr& sprite, int order) {
+    auto* sr = o->AddComponent<render::SpriteRenderer>();
+    sr->sprite = sprite;
+    sr->sortingOrder = order;
+    return sr;
+}
+
+render::SpriteRenderer* WorldSprite(Scene& scene, const char* name, const art::SpritePtr& sprite, int order, Vec3 at,
+                                    Vec3 scale = {1, 1, 1}) {
+    Object* o = scene.CreateObject(name);
+    o->SetPosition(at);
+    o->transform().localScale = scale;
+    return WorldSprite(o, sprite, order);
+}
+
+void StaticBox(Scene& scene, const char* name, Vec2 centre, Vec2 size) {
+    Object* o = scene.CreateObject(name);
+    o->SetPosition({centre.x, centre.y, 0});
+    auto* box = o->AddComponent<physics::BoxCollider2D>();
+    box->SetSize(size);
+    box->SetFriction(L::kPieceFriction);
+    box->SetRestitution(0);
+}
+
+ui::RectTransform* PlaceRect(Object* o, Vec2 anchor, Vec2 position, Vec2 size) {
+    auto* r = o->AddComponent<ui::RectTransform>();
+    r->anchorMin = anchor;
+    r->anchorMax = anchor;
+    r->anchoredPosition = position;
+    r->sizeDelta = size;
+    return r;
+}
+
+Object* StretchedPanel(Object* parent, const char* name, Color color, bool active) {
+    Object* o = parent->CreateChild(name, active);
+    o->AddComponent<ui::RectTransform>()->Stretch();
+    o->AddComponent<ui::Image>()->color = color;
+    return o;
+}
+
+ui::Text* Label(Object* parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, float fontSize,
+                const std::string& text, Color color) {
+    Object* o = parent->CreateChild(name);
+    PlaceRect(o, anchor, position, size);
+    auto* t = o->AddComponent<ui::Text>();
+    t->font = &LanguageFont("en", true);
+    t->fontMaterial = &LanguageStyle("en", TextStyle::Brown);
+    t->fontSize = fontSize;
+    t->text = text;
+    t->color = color;
+    t->raycastTarget = false;
+    return t;
+}
+
+ui::Image* Picture(Object* parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, const art::SpritePtr& sprite) {
+    Object* o = parent->CreateChild(name);
+    PlaceRect(o, anchor, position, size);
+    auto* image = o->AddComponent<ui::Image>();
+    image->sprite = sprite;
+    image->raycastTarget = false;
+    return image;
+}
+
+// The iris: a black cover with a round hole, 240 canvas units across at scale 1, the hole's
+// edge 0.8 of its half-width; four black bands around it keep the screen covered at any scale.
+Object* MakeIris(Object* parent) {
+    static const art::SpritePtr hole = art::Bake("iris_hole", 128, 128, 100, [](render::Painter& p) {
+        p.FillRing({64, 64}, 51, 100, render::Paint::Solid(Color::Black()));
+    });
+    Object* iris = parent->CreateChild("rect_CircleMask", false);
+    PlaceRect(iris, {0.5f, 0.5f}, {0, 0}, {240, 240});
+    auto* image = iris->AddComponent<ui::Image>();
+    image->sprite = hole;
+    const float far = 6000;
+    const struct {
+        const char* name;
+        Vec2 at, size;
+    } bands[] = {{"band_Top", {0, 120 + far / 2}, {240 + 2 * far, far}},
+                 {"band_Bottom", {0, -120 - far / 2}, {240 + 2 * far, far}},
+                 {"band_Left", {-120 - far / 2, 0}, {far, 240}},
+                 {"band_Right", {120 + far / 2, 0}, {far, 240}}};
+    for (const auto& band : bands) {
+        Object* o = iris->CreateChild(band.name);
+        PlaceRect(o, {0.5f, 0.5f}, band.at, band.size);
+        o->AddComponent<ui::Image>()->color = Color::Black();
+    }
+    return iris;
+}
+
+ui::Button* TextButton(Object* parent, const char* name, Vec2 at, Vec2 size, const art::SpritePtr& sprite,
+                       std::function<void()> onClick) {
+    Object* o = parent->CreateChild(name);
+    PlaceRect(o, {0.5f, 0.5f}, at, size);
+    o->AddComponent<ui::Image>()->sprite = sprite;
+    auto* button = o->AddComponent<ui::Button>();
+    button->onClick = std::move(onClick);
+    return button;
+}
+
+std::vector<BubbleRadiusTemplate> RadiusTemplates() {
+    std::vector<BubbleRadiusTemplate> list;
+    for (float r : L::kPieceRadius) list.push_back({r, {0, 0}});
+    return list;
+}
+
+Object* MakePiece(Object* parent) {
+    Object* o = parent->CreateChild("Bubble", false);
+    auto* rb = o->AddComponent<physics::Rigidbody2D>();
+    rb->SetMass(CS_Bubble::kMass);
+    rb->SetDrag(L::kPieceDrag);
+    rb->SetAngularDrag(L::kPieceAngularDrag);
+    auto* col = o->AddComponent<physics::CircleCollider2D>();
+    col->SetFriction(L::kPieceFriction);
+    col->SetRestitution(L::kPieceBounce);
+    Object* face = o->CreateChild("sr_Main");
+    auto* sr = face->AddComponent<render::SpriteRenderer>();
+    auto* bubble = o->AddComponent<CS_Bubble>();
+    bubble->sr_Main = sr;
+    bubble->col_ForRadius = RadiusTemplates();
+    return o;
+}
+
+Object* MakeMergeEffect(Object* parent) {
+    const art::ArtBook& art = art::Art();
+    Object* o = parent->CreateChild("eff_MergeBubble");
+    auto* effect = o->AddComponent<CS_Eff_MergeBubble>();
+    Object* spark = o->CreateChild("spark", false);
+    effect->particles.push_back(WorldSprite(spark, art.mergeSpark, kOrderEffect));
+    constexpr int kDots = 8;
+    for (int i = 0; i < kDots; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / kDots;
+        Object* dot = o->CreateChild("dot", false);
+        dot->transform().localPosition = {std::cos(a) * 1.1f, std::sin(a) * 1.1f, 0};
+        effect->particles.push_back(WorldSprite(dot, art.mergeDot, kOrderEffect));
+    }
+    return o;
+}
+
+} // namespace
+
+void BuildSceneGame(Scene& scene) {
+    const art::ArtBook& art = art::Art();
+    const sound::SoundBank& sounds = sound::Sounds();
+
+    // The world first: every body and collider made from here on joins it.
+    scene.CreateObject("PhysicsWorld")->AddComponent<GamePhysicsWorld>();
+
+    Object* cameraObject = scene.CreateObject("Main Camera");
+    cameraObject->SetPosition({0, L::kCameraY, -10});
+    auto* camera = cameraObject->AddComponent<render::Camera>();
+    camera->orthographicSize = L::kCameraHalfHeight;
+    camera->backgroundColor = Color::Hex(0xf6e7c8);
+
+    // The box art is 320 x 400 px at 40 px per unit with 18 px walls; it is stretched so that
+    // its hole is exactly the play area (x from -5 to 5, kFloorY up to kBoxTopY).
+    constexpr float kArtPpu = 40, kArtW = 320, kArtH = 400, kArtWall = 18;
+    const Vec3 boxScale{2 * L::kBoxHalfWidth / ((kArtW - 2 * kArtWall) / kArtPpu),
+                        (L::kBoxTopY - L::kFloorY) / ((kArtH - kArtWall) / kArtPpu), 1};
+    const float holeBottomBelowCentre = (kArtH / 2 - kArtWall) / kArtPpu * boxScale.y;
+    const Vec3 boxCentre{0, L::kFloorY + holeBottomBelowCentre, 0};
+    const float boxBottom = boxCentre.y - kArtH / 2 / kArtPpu * boxScale.y;
+    const Vec3 bgScale = Vec3{1, 1, 1} * (L::kCameraHalfHeight / 9.6f);
+    auto* bg = WorldSprite(scene, "sr_Bg", art.bg, kOrderBg, {0, L::kCameraY, 0}, bgScale);
+    auto* bgSunset = WorldSprite(scene, "sr_Bg_Sunset", art.bgSunset, kOrderBg + 1, {0, L::kCameraY, 0}, bgScale);
+    auto* box = WorldSprite(scene, "sr_Box", art.box, kOrderBox, boxCentre, boxScale);
+    auto* boxSunset = WorldSprite(scene, "sr_Box_Sunset", art.boxSunset, kOrderBox + 1, boxCentre, boxScale);
+    auto* frame = WorldSprite(scene, "sr_BoxFrame", art.boxFrame, kOrderFrame, boxCentre, boxScale);
+    auto* frameSunset = WorldSprite(scene, "sr_BoxFrame_Sunset", art.boxFrameSunset, kOrderFrame + 1, boxCentre, boxScale);
+    const Vec3 floorAt{0, boxBottom + 0.15f, 0};
+    const Vec3 floorScale{kArtW / kArtPpu * boxScale.x / 10 * 1.04f, 1, 1};
+    auto* floor = WorldSprite(scene, "go_Floor", art.floor, kOrderBox - 1, floorAt, floorScale);
+    auto* floorCat = WorldSprite(scene, "go_Floor_Cat", art.floorCat, kOrderBox - 1, floorAt, floorScale);
+
+    // Walls and floor: static colliders, the walls' inner faces at x = -5 and 5. They reach far
+    // above the box so that a piece pushed up by a blast still falls back in.
+    StaticBox(scene, "Wall_Left", {-L::kBoxHalfWidth - 0.5f, 8}, {1, 30});
+    StaticBox(scene, "Wall_Right", {L::kBoxHalfWidth + 0.5f, 8}, {1, 30});
+    StaticBox(scene, "Floor", {0, L::kFloorY - 0.5f}, {2 * L::kBoxHalfWidth + 2, 1});
+
+    Object* line = scene.CreateObject("trs_GameOverLine");
+    line->SetPosition({0, L::kDangerLineY, 0});
+    auto* lineSprite = WorldSprite(line->CreateChild("gameOverLine"), art.dangerLine, kOrderLine);
+
+    Object* guide = scene.CreateObject("go_GuideLine", false);
+    WorldSprite(guide, art.guideLine, kOrderGuide);
+
+    Object* rootBubble = scene.CreateObject("root_Bubble");
+
+    // The controller sits at the spawn point.
+    Object* controllerObject = scene.CreateObject("CS_PlayController");
+    controllerObject->SetPosition({0, L::kSpawnY, 0});
+    auto* pc = controllerObject->AddComponent<CS_PlayController>();
+    pc->trs_GameOverLine = line;
+    pc->prf_Bubble = MakePiece;
+    pc->prf_Eff_MergeBubble = MakeMergeEffect;
+    pc->root_Bubble = rootBubble;
+    pc->go_GuideLine = guide;
+    pc->MTLI_Bubble_Default = std::make_shared<render::Material>("MTLI_Bubble_Default");
+    pc->MTLI_Bubble_Selected = std::make_shared<render::Material>("MTLI_Bubble_Selected");
+    pc->MTLI_Bubble_Selected->SetFloat("_HitEffectBlend", 1);
+    pc->se_Bubble_Crash = sounds.BubbleCrash;
+    pc->se_Bubble_Pop = sounds.BubblePop;
+    pc->se_GameOver = sounds.GameOver;
+    // The skin replaces the music pair when the controller starts.
+    pc->bgm_InGamePlay = sounds.InGameMusic;
+    pc->bgm_InGamePlay_Crisis = sounds.CrisisMusic;
+    pc->sr_Bg = bg;
+    pc->sr_Bg_Sunset = bgSunset;
+    pc->sr_Box = box;
+    pc->sr_Box_Sunset = boxSunset;
+    pc->sr_BoxFrame = frame;
+    pc->sr_BoxFrame_Sunset = frameSunset;
+    pc->go_Floor = {floor->gameObject(), floorCat->gameObject()};
+    pc->sprites_Bg = {art.bg, art.bgCat};
+    pc->colors_Bg = {Color::White(), Color::White()};
+    pc->gameOverLine = lineSprite;
+    pc->playStatedTime = GameTime();
+
+    // The play screen.
+    Object* canvasObject = scene.CreateObject("canvas_Game");
+    auto* canvas = canvasObject->AddComponent<ui::Canvas>();
+    canvas->referenceResolution = {1080, 1920};
+    canvas->matchWidthOrHeight = 0.5f;
+    canvasObject->AddComponent<ui::RectTransform>();
+    pc->canvas_Game = canvasObject;
+
+    // Presses anywhere on the play area drag the held piece; the buttons above take theirs.
+    Object* input = StretchedPanel(canvasObject, "panel_Input", Color{0, 0, 0, 0}, true);
+    auto* panel = input->AddComponent<ui::PointerEventPanel>();
+    auto* drag = input->AddComponent<CS_DragInputController>();
+    panel->onPointerDown = [drag](Vec2) { drag->MouseDown(); };
+    panel->onPointerUp = [drag](Vec2) { drag->MouseUp(); };
+    pc->panel_Input = input;
+
+    Object* main = canvasObject->CreateChild("panel_Main");
+    main->AddComponent<ui::RectTransform>()->Stretch();
+    pc->panel_Main = main;
+    const Color ink = Color::Hex(0x5a3a22);
+    pc->image_BestScore_Bg = Picture(main, "image_BestScore_Bg", {0, 1}, {220, -120}, {360, 120}, art.scoreBg);
+    pc->text_BestScore = Label(pc->image_BestScore_Bg->gameObject(), "text_BestScore", {0.5f, 0.5f}, {0, 0}, {340, 100}, 56, "0", ink);
+    pc->tmp_Score = Label(main, "tmp_Score", {0.5f, 1}, {0, -60}, {400, 60}, 40, "SCORE", ink);
+    pc->text_Score = Label(main, "text_Score", {0.5f, 1}, {0, -150}, {600, 130}, 110, "0", ink);
+    pc->image_NextFruit_Bg = Picture(main, "image_NextFruit_Bg", {1, 1}, {-150, -170}, {220, 220}, art.nextBubbleBg);
+    pc->tmp_NextFruit_Next = Label(main, "tmp_NextFruit_Next", {1, 1}, {-150, -40}, {240, 60}, 40, "NEXT", ink);
+    pc->image_NextBubble = Picture(pc->image_NextFruit_Bg->gameObject(), "image_NextBubble", {0.5f, 0.5f}, {0, 0}, {256, 256}, nullptr);
+    pc->image_NextBubble->gameObject()->transform().localScale = {0.65f, 0.65f, 1};
+    pc->go_Tutorial = Label(main, "go_Tutorial", {0.5f, 0.5f}, {0, 520}, {700, 120}, 90, "\u2190  \u2192", ink)->gameObject();
+
+    Object* start = main->CreateChild("Click_StartButton");
+    PlaceRect(start, {0.5f, 0.5f}, {0, 0}, {320, 320});
+    start->AddComponent<ui::Image>()->sprite = art.buttons.start;
+    auto* startButton = start->AddComponent<ui::Button>();
+    startButton->onClick = [pc] { pc->Click_StartButton(); };
+    pc->button_Start = startButton;
+
+    pc->panel_Pause = StretchedPanel(canvasObject, "panel_Pause", Color::Hex(0x000000, 0.55f), false);
+    pc->rect_CircleMask = MakeIris(canvasObject);
+
+    // The game-over panel; the game-over chain fills its view and shows it last.
+    Object* over = StretchedPanel(canvasObject, "panel_GameOver", Color::Hex(0x000000, 0.55f), false);
+    pc->panel_GameOver = over;
+    auto* view = over->AddComponent<CS_UI_GameOver>();
+    pc->UI_GameOver = view;
+    Object* card = over->CreateChild("panel_Card");
+    PlaceRect(card, {0.5f, 0.5f}, {0, 80}, {860, 980});
+    auto* cardImage = card->AddComponent<ui::Image>();
+    cardImage->sprite = art.panel;
+    cardImage->type = ui::Image::Type::Sliced;
+    cardImage->borderScale = 3;
+    view->go_Score_Title = Label(card, "go_Score_Title", {0.5f, 1}, {0, -120}, {700, 90}, 64, "SCORE", ink)->gameObject();
+    view->panel_NewRecord =
+        Label(card, "panel_NewRecord", {0.5f, 1}, {0, -120}, {700, 90}, 64, "NEW RECORD!", Color::Hex(0xd0452b))->gameObject();
+    view->text_Score = Label(card, "text_Score", {0.5f, 1}, {0, -260}, {700, 160}, 140, "0", ink);
+    view->text_HighScore = Label(card, "text_HighScore", {0.5f, 1}, {0, -420}, {700, 90}, 60, "0", ink);
+    view->text_BeatUserPercent = Label(card, "text_BeatUserPercent", {0.5f, 1}, {0, -560}, {760, 120}, 44, "", ink);
+    view->go_Button_Retry_Wide =
+        TextButton(card, "go_Button_Retry_Wide", {0, -330}, {300, 300}, art.buttons.restart, [pc] { pc->RestartGame(); })->gameObject();
+    view->go_Button_Retry =
+        TextButton(card, "go_Button_Retry", {0, -330}, {220, 220}, art.buttons.restart, [pc] { pc->RestartGame(); })->gameObject();
+
+    // The screenshot capture runs on an always-active object; the review prompt waits hidden.
+    pc->UI_Share = canvasObject->AddComponent<CS_UI_Share>();
+    Object* review = StretchedPanel(canvasObject, "askReivewPopup", Color::Hex(0x000000, 0.55f), false);
+    pc->askReivewPopup = review->AddComponent<CS_AskReivew>();
+
+    // Analytics thresholds: the play counts and scores whose first reach is reported.
+    pc->log_Preset_PlayCount = {1, 2, 3, 5, 10, 20, 30, 50, 100};
+    pc->log_Preset_Score = {100, 300, 500, 1000, 2000, 3000, 5000};
+}
