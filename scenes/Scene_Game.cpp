@@ -2,6 +2,8 @@
 // world, the camera, the box with its walls and floor, the danger line, the play controller
 // at the spawn point with its piece and merge-effect templates, and the play screen's canvas.
 // Every size and place is chosen here once (scenes/GameUi.h).
+#include "Script/Camera/CameraScreenResolution.h"
+#include "Script/Camera/TargetFps.h"
 #include "Script/Game/CS_Bubble.h"
 #include "Script/Game/CS_DragInputController.h"
 #include "Script/Game/CS_Eff_MergeBubble.h"
@@ -196,6 +198,15 @@ void BuildSceneGame(Scene& scene) {
     auto* camera = cameraObject->AddComponent<render::Camera>();
     camera->orthographicSize = L::kCameraHalfHeight;
     camera->backgroundColor = Color::Hex(0xf6e7c8);
+    // Portrait, fitted to the width on screens narrower than 9:16 and anchored at the bottom,
+    // so the box and its floor stay in view whatever the phone's shape.
+    auto* fit = cameraObject->AddComponent<CameraScreenResolution>();
+    fit->IsVerticalMode = true;
+    fit->OverScan = true;
+    fit->WantedScreenX = L::kCameraHalfHeight * 9.0f / 16.0f;
+    fit->WantedScreenY = L::kCameraHalfHeight;
+    fit->adaptPositionY = -1;
+    cameraObject->AddComponent<TargetFps>();
 
     // The box art is 320 x 400 px at 40 px per unit with 18 px walls; it is stretched so that
     // its hole is exactly the play area (x from -5 to 5, kFloorY up to kBoxTopY).

@@ -2,7 +2,8 @@
 // at a random x once per second of game time until the game ends, then starts the next game
 // through the play screen's new-game action. Prints games and frames per second, then the cost
 // of one physics step on a full board through the game (PhysicsWorld::Step with the pieces'
-// contact rules) beside Box2D's own step on the same bodies, and the peak memory.
+// contact rules) beside Box2D's own step on the same bodies, and the peak memory. With a display
+// (e.g. under xvfb-run) it then opens a window, fills the box and prints the frame time.
 //
 //   gameplay_bench [games=5] [seed=1]
 #include "app/App.h"
@@ -14,6 +15,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "scenes/GameUi.h"
 
+#include <SDL.h>
 #include <box2d/box2d.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -59,6 +62,47 @@ double MicrosPerStep(int steps, F&& step) {
     const auto t0 = Clock::now();
     for (int i = 0; i < steps; ++i) step();
     return std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / steps;
+}
+
+/// Pours rows of small pieces whose neighbours differ in level, so that few of them merge.
+void FillBox(HeadlessDriver& driver) {
+    for (int row = 0; row < 10; ++row) {
+        for (int i = 0; i < 8; ++i) {
+            const float x = -4.2f + 1.2f * static_cast<float>(i) + (row % 2 ? 0.6f : 0.0f);
+            if (x > 4.5f) continue;
+            json place = {{"op", "place"}, {"level", (i + row) % 3}, {"x", x}, {"y", 2.0f}};
+            driver.Handle(place.dump());
+        }
+        driver.RunFrames(40);
+    }
+    driver.RunFrames(300);
+}
+
+/// The real frame time in a window with a full box: median and 99th percentile of App::Frame.
+void WindowedFrameTimes(const std::filesystem::path& folder) {
+    Options options;
+    std::string error;
+    if (!ParseOptions({"--data-dir", (folder / "windowed").string(), "--seed", "1"}, options, error)) return;
+    App app(options);
+    if (!app.Init(error)) {
+        std::printf("windowed: cannot open a window: %s\n", error.c_str());
+        return;
+    }
+    HeadlessDriver driver(app);
+    long frames = 0;
+    if (!WaitForGameScene(driver, {}, frames)) return;
+    Play()->Click_StartButton();
+    FillBox(driver);
+    std::vector<double> ms;
+    for (int i = 0; i < 600; ++i) {
+        SDL_PumpEvents();
+        const auto t0 = Clock::now();
+        app.Frame(1.0 / 60.0);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("windowed, full box (%d pieces in play): frame time median %.2f ms, 99th percentile %.2f ms\n",
+                static_cast<int>(Play()->list_Active_Bubbles.size()), ms[ms.size() / 2], ms[ms.size() * 99 / 100]);
 }
 
 } // namespace
@@ -130,17 +174,7 @@ int main(int argc, char** argv) {
             previous = pc;
             pc->RestartGame();
             if (!WaitForGameScene(driver, previous, frames)) return 1;
-            // Rows of small pieces whose neighbours differ in level, so that few of them merge.
-            for (int row = 0; row < 10; ++row) {
-                for (int i = 0; i < 8; ++i) {
-                    const float x = -4.2f + 1.2f * static_cast<float>(i) + (row % 2 ? 0.6f : 0.0f);
-                    if (x > 4.5f) continue;
-                    json place = {{"op", "place"}, {"level", (i + row) % 3}, {"x", x}, {"y", 2.0f}};
-                    driver.Handle(place.dump());
-                }
-                driver.RunFrames(40);
-            }
-            driver.RunFrames(300);
+            FillBox(driver);
             mb::physics::PhysicsWorld* world = mb::physics::PhysicsWorld::Current();
             b2World& raw = world->box2d();
             auto measure = [&](const char* label, bool keepAwake) {
@@ -169,6 +203,8 @@ int main(int argc, char** argv) {
             measure("kept awake", true);
         }
     }
+    if (status == 0 && std::getenv("DISPLAY")) WindowedFrameTimes(folder);
+    else if (status == 0) std::printf("windowed: skipped, no DISPLAY (run under xvfb-run to measure it)\n");
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
