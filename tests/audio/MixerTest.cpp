@@ -167,7 +167,15 @@ TEST_F(MixerTest, DiskDriverWritesTheDemoClipsAsTheyAre) {
     AudioSource* se = MakeSource("SE");
     se->PlayOneShot(pop);
     const size_t wanted = static_cast<size_t>(AudioClip::kSampleRate) * 4 * 1;   // one second of output
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(path) && std::filesystem::file_size(path) >= wanted / 4; }));
+    // The melody starts only once the whole pop is in the file: on a busy machine the device may
+    // start late, and the two must not overlap for the comparison below.
+    ASSERT_TRUE(WaitFor([&] {
+        if (!std::filesystem::exists(path)) return false;
+        const std::vector<int16_t> sofar = ReadRaw(path);
+        size_t sound = 0;
+        while (sound < sofar.size() && sofar[sound] == 0) ++sound;
+        return sound < sofar.size() && sofar.size() >= sound + pop->frames() * 2 + AudioClip::kSampleRate / 10;
+    }));
     AudioSource* bgm = MakeSource("Bgm");
     bgm->SetClip(melody);
     bgm->Play();
