@@ -132,4 +132,38 @@ void ClientBase::Pump() {
     }
 }
 
+void ClientBase::StoreFetchedConfig(const nlohmann::json& entries) {
+    std::map<std::string, std::string> values;
+    if (entries.is_object()) {
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            values[it.key()] = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
+        }
+    }
+    std::lock_guard lock(configMutex_);
+    fetchedConfig_ = std::move(values);
+    hasFetchedConfig_ = true;
+}
+
+Task<bool> ClientBase::ActivateRemoteConfigAsync() {
+    auto task = NewTask<bool>();
+    Enqueue([this, task] {
+        bool changed = false;
+        {
+            std::lock_guard lock(configMutex_);
+            if (hasFetchedConfig_) {
+                changed = activeConfig_ != fetchedConfig_;
+                activeConfig_ = fetchedConfig_;
+            }
+        }
+        Succeed(task, changed);
+    });
+    return task;
+}
+
+std::string ClientBase::GetRemoteConfigValue(const std::string& key) const {
+    std::lock_guard lock(configMutex_);
+    auto it = activeConfig_.find(key);
+    return it == activeConfig_.end() ? "" : it->second;
+}
+
 } // namespace mb::firebase

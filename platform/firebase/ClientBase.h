@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +20,8 @@ class ClientBase : public Backend {
 public:
     ~ClientBase() override;
     void Pump() override;
+    Task<bool> ActivateRemoteConfigAsync() override;
+    std::string GetRemoteConfigValue(const std::string& key) const override;
 
 protected:
     /// `staged`: requests wait for the next Pump() (local); otherwise they start at once (REST).
@@ -48,6 +51,9 @@ protected:
     }
     /// Completes a request on the worker with an error.
     void FailTask(const std::shared_ptr<detail::TaskStateBase>& state, const std::string& error);
+    /// Keeps a fetched set of remote-configuration values (texts; other JSON values as their
+    /// JSON text) until the next activation. Worker thread.
+    void StoreFetchedConfig(const nlohmann::json& entries);
     /// Pumps that new answers are held for (the local delay hook).
     void SetAnswerDelay(int pumps) {
         std::lock_guard lock(mutex_);
@@ -78,6 +84,10 @@ private:
     bool running_ = false;
     bool stop_ = false;
     std::thread worker_;
+
+    mutable std::mutex configMutex_;
+    std::map<std::string, std::string> fetchedConfig_, activeConfig_;
+    bool hasFetchedConfig_ = false;
 };
 
 } // namespace mb::firebase

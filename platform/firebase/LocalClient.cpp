@@ -185,39 +185,10 @@ Task<Nothing> LocalClient::FetchRemoteConfigAsync() {
             log::Error("firebase: " + outcome.error);
             return FailTask(task.State(), outcome.error);
         }
-        {
-            std::lock_guard lock(mutex_);
-            fetched_.clear();
-            for (auto it = outcome.value.begin(); it != outcome.value.end(); ++it) {
-                fetched_[it.key()] = it.value().get<std::string>();
-            }
-            hasFetched_ = true;
-        }
+        StoreFetchedConfig(outcome.value);
         Succeed(task, Nothing{});
     });
     return task;
-}
-
-Task<bool> LocalClient::ActivateRemoteConfigAsync() {
-    auto task = NewTask<bool>();
-    Enqueue([this, task] {
-        bool changed = false;
-        {
-            std::lock_guard lock(mutex_);
-            if (hasFetched_) {
-                changed = active_ != fetched_;
-                active_ = fetched_;
-            }
-        }
-        Succeed(task, changed);
-    });
-    return task;
-}
-
-std::string LocalClient::GetRemoteConfigValue(const std::string& key) const {
-    std::lock_guard lock(mutex_);
-    auto it = active_.find(key);
-    return it == active_.end() ? "" : it->second;
 }
 
 void LocalClient::SubscribeTokenReceived(std::function<void(const std::string&)> handler) {

@@ -26,8 +26,6 @@ public:
     std::string DatabaseUrl() const override { return "local:"; }
     Task<nlohmann::json> CallFunctionAsync(const std::string& name, const nlohmann::json& data) override;
     Task<Nothing> FetchRemoteConfigAsync() override;
-    Task<bool> ActivateRemoteConfigAsync() override;
-    std::string GetRemoteConfigValue(const std::string& key) const override;
     void SubscribeTokenReceived(std::function<void(const std::string&)> handler) override;
     void SubscribeMessageReceived(std::function<void(const nlohmann::json&)> handler) override;
     void LogEvent(const std::string& name, const nlohmann::json& parameters) override;
@@ -67,9 +65,6 @@ private:
     std::string uid_;
     std::vector<FailRule> failRules_;
     std::vector<std::string> requests_;
-    std::map<std::string, std::string> fetched_;
-    std::map<std::string, std::string> active_;
-    bool hasFetched_ = false;
     std::vector<std::function<void(const std::string&)>> tokenHandlers_;
     std::vector<std::function<void(const nlohmann::json&)>> messageHandlers_;
     bool tokenRaised_ = false;

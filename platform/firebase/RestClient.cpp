@@ -416,42 +416,10 @@ Task<Nothing> RestClient::FetchRemoteConfigAsync() {
         Response r = Send("POST", url, {"Content-Type: application/json"}, &body);
         std::string why = Problem("POST", url, r);
         if (!why.empty()) return FailTask(task.State(), why);
-        std::map<std::string, std::string> entries;
-        if (r.json.is_object() && r.json.contains("entries") && r.json["entries"].is_object()) {
-            for (auto it = r.json["entries"].begin(); it != r.json["entries"].end(); ++it) {
-                entries[it.key()] = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
-            }
-        }
-        {
-            std::lock_guard lock(mutex_);
-            fetched_ = std::move(entries);
-            hasFetched_ = true;
-        }
+        StoreFetchedConfig(r.json.is_object() && r.json.contains("entries") ? r.json["entries"] : nlohmann::json::object());
         Succeed(task, Nothing{});
     });
     return task;
-}
-
-Task<bool> RestClient::ActivateRemoteConfigAsync() {
-    auto task = NewTask<bool>();
-    Enqueue([this, task] {
-        bool changed = false;
-        {
-            std::lock_guard lock(mutex_);
-            if (hasFetched_) {
-                changed = active_ != fetched_;
-                active_ = fetched_;
-            }
-        }
-        Succeed(task, changed);
-    });
-    return task;
-}
-
-std::string RestClient::GetRemoteConfigValue(const std::string& key) const {
-    std::lock_guard lock(mutex_);
-    auto it = active_.find(key);
-    return it == active_.end() ? "" : it->second;
 }
 
 void RestClient::SubscribeTokenReceived(std::function<void(const std::string&)> handler) {

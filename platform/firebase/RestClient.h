@@ -37,8 +37,6 @@ public:
     std::string DatabaseUrl() const override { return settings_.databaseUrl; }
     Task<nlohmann::json> CallFunctionAsync(const std::string& name, const nlohmann::json& data) override;
     Task<Nothing> FetchRemoteConfigAsync() override;
-    Task<bool> ActivateRemoteConfigAsync() override;
-    std::string GetRemoteConfigValue(const std::string& key) const override;
     void SubscribeTokenReceived(std::function<void(const std::string&)> handler) override;
     void SubscribeMessageReceived(std::function<void(const nlohmann::json&)> handler) override;
     void LogEvent(const std::string& name, const nlohmann::json& parameters) override;
@@ -82,8 +80,6 @@ private:
     std::string uid_;
     std::string idToken_, refreshToken_;         // worker only
     std::chrono::steady_clock::time_point expiresAt_{};
-    std::map<std::string, std::string> fetched_, active_;
-    bool hasFetched_ = false;
     std::vector<std::function<void(const std::string&)>> tokenHandlers_;
     std::vector<std::function<void(const nlohmann::json&)>> messageHandlers_;
 };
