@@ -128,12 +128,19 @@ std::optional<RgbaImage> RgbaImage::LoadPng(const std::string& path) {
         log::Error("image not read: " + path + ": " + IMG_GetError());
         return std::nullopt;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    RgbaImage image = FromSurface(loaded);
     SDL_FreeSurface(loaded);
-    if (!rgba) {
+    if (image.empty()) {
         log::Error("image not converted: " + path + ": " + SDL_GetError());
         return std::nullopt;
     }
+    return image;
+}
+
+RgbaImage RgbaImage::FromSurface(SDL_Surface* surface) {
+    if (!surface) return {};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return {};
     RgbaImage image(rgba->w, rgba->h);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y)

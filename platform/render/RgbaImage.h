@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct SDL_Surface;
+
 namespace mb::render {
 
 /// One pixel as stored.
@@ -46,6 +48,9 @@ public:
 
     /// Writes a PNG file; false (logged) when it cannot be written.
     bool SavePng(const std::string& path) const;
+    /// The pixels of an SDL surface of any format, converted to RGBA; empty when the conversion
+    /// fails. Frees nothing: the caller keeps the surface.
+    static RgbaImage FromSurface(SDL_Surface* surface);
     /// Reads a PNG (or any format SDL_image knows); empty (logged) when it cannot be read.
     static std::optional<RgbaImage> LoadPng(const std::string& path);
 

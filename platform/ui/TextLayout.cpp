@@ -118,19 +118,8 @@ void WrapParagraph(TTF_Font* font, const std::string& text, float width, std::ve
 }
 
 render::RgbaImage ToImage(SDL_Surface* surface) {
-    render::RgbaImage image;
-    if (!surface) return image;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    render::RgbaImage image = render::RgbaImage::FromSurface(surface);
     SDL_FreeSurface(surface);
-    if (!rgba) return image;
-    image = render::RgbaImage(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(image.data() + static_cast<size_t>(y) * rgba->w * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
     return image;
 }
 
