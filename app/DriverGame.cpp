@@ -5,6 +5,8 @@ void AddAudioDriver(HeadlessDriver& driver);
 void AddTextDriver(HeadlessDriver& driver);
 void AddGameOverDriver(HeadlessDriver& driver);
 void AddGameplayDriver(HeadlessDriver& driver);
+void AddPanelDriver(HeadlessDriver& driver);
+void AddSunsetDriver(HeadlessDriver& driver);
 
 void AddGameDriverExtensions(HeadlessDriver& driver) {
     (void)driver;
@@ -12,4 +14,6 @@ void AddGameDriverExtensions(HeadlessDriver& driver) {
     AddTextDriver(driver);
     AddGameOverDriver(driver);
     AddGameplayDriver(driver);
+    AddPanelDriver(driver);
+    AddSunsetDriver(driver);
 }

@@ -10,7 +10,12 @@
 #include "Script/Game/CS_PlayController.h"
 #include "Script/UI/AskReview/CS_AskReivew.h"
 #include "Script/UI/CS_UI_GameOver.h"
+#include "Script/UI/InGame/CS_UI_PercentRanking.h"
 #include "Script/UI/InGame/CS_UI_Share.h"
+#include "Script/UI/Ranking/CS_Ranking_Panel.h"
+#include "Script/CS_TextBinder.h"
+#include "Script/Game/CS_Sound_Controller.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
@@ -23,6 +28,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/PointerEventPanel.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "scenes/Fonts.h"
 #include "scenes/GameUi.h"
@@ -142,6 +148,41 @@ ui::Button* TextButton(Object* parent, const char* name, Vec2 at, Vec2 size, con
     o->AddComponent<ui::Image>()->sprite = sprite;
     auto* button = o->AddComponent<ui::Button>();
     button->onClick = std::move(onClick);
+    return button;
+}
+
+// A caption: a label whose text comes from the text table in the current language.
+ui::Text* Caption(Object* parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, float fontSize,
+                  const char* key, Color color) {
+    ui::Text* text = Label(parent, name, anchor, position, size, fontSize, key, color);
+    text->gameObject()->AddComponent<CS_TextBinder>()->key = key;
+    return text;
+}
+
+// A wide button with a caption on a rounded panel.
+ui::Button* CaptionButton(Object* parent, const char* name, Vec2 at, const char* key, std::function<void()> onClick) {
+    const art::ArtBook& art = art::Art();
+    Object* o = parent->CreateChild(name);
+    PlaceRect(o, {0.5f, 0.5f}, at, {520, 130});
+    auto* image = o->AddComponent<ui::Image>();
+    image->sprite = art.panel;
+    image->type = ui::Image::Type::Sliced;
+    image->borderScale = 2;
+    auto* button = o->AddComponent<ui::Button>();
+    button->onClick = std::move(onClick);
+    Caption(o, "caption", {0.5f, 0.5f}, {0, 0}, {500, 110}, 56, key, Color::Hex(0x5a3a22));
+    return button;
+}
+
+// An icon button with its caption under it.
+ui::Button* IconButton(Object* parent, const char* name, Vec2 anchor, Vec2 at, float size, const art::SpritePtr& sprite,
+                       const char* key, std::function<void()> onClick) {
+    Object* o = parent->CreateChild(name);
+    PlaceRect(o, anchor, at, {size, size});
+    o->AddComponent<ui::Image>()->sprite = sprite;
+    auto* button = o->AddComponent<ui::Button>();
+    button->onClick = std::move(onClick);
+    if (key) Caption(o, "caption", {0.5f, 0}, {0, -24}, {size + 120, 48}, 36, key, Color::Hex(0x5a3a22));
     return button;
 }
 
@@ -295,13 +336,33 @@ void BuildSceneGame(Scene& scene) {
     const Color ink = Color::Hex(0x5a3a22);
     pc->image_BestScore_Bg = Picture(main, "image_BestScore_Bg", {0, 1}, {220, -120}, {360, 120}, art.scoreBg);
     pc->text_BestScore = Label(pc->image_BestScore_Bg->gameObject(), "text_BestScore", {0.5f, 0.5f}, {0, 0}, {340, 100}, 56, "0", ink);
-    pc->tmp_Score = Label(main, "tmp_Score", {0.5f, 1}, {0, -60}, {400, 60}, 40, "SCORE", ink);
+    pc->tmp_Score = Caption(main, "tmp_Score", {0.5f, 1}, {0, -60}, {400, 60}, 40, "Score", ink);
+    Caption(main, "tmp_BestScore", {0, 1}, {220, -40}, {360, 50}, 36, "Best", ink);
     pc->text_Score = Label(main, "text_Score", {0.5f, 1}, {0, -150}, {600, 130}, 110, "0", ink);
     pc->image_NextFruit_Bg = Picture(main, "image_NextFruit_Bg", {1, 1}, {-150, -170}, {220, 220}, art.nextBubbleBg);
-    pc->tmp_NextFruit_Next = Label(main, "tmp_NextFruit_Next", {1, 1}, {-150, -40}, {240, 60}, 40, "NEXT", ink);
+    pc->tmp_NextFruit_Next = Caption(main, "tmp_NextFruit_Next", {1, 1}, {-150, -40}, {240, 60}, 40, "Next", ink);
     pc->image_NextBubble = Picture(pc->image_NextFruit_Bg->gameObject(), "image_NextBubble", {0.5f, 0.5f}, {0, 0}, {256, 256}, nullptr);
     pc->image_NextBubble->gameObject()->transform().localScale = {0.65f, 0.65f, 1};
     pc->go_Tutorial = Label(main, "go_Tutorial", {0.5f, 0.5f}, {0, 520}, {700, 120}, 90, "\u2190  \u2192", ink)->gameObject();
+
+    // The rank bar under the score, clear of the ranking button and the next piece: the season
+    // best as a pale bar, the running score gliding over it, and the share still to beat below.
+    auto rankSlider = [&](const char* name, Color track, Color fill) {
+        Object* o = main->CreateChild(name);
+        PlaceRect(o, {0.5f, 1}, {100, -320}, {440, 34});
+        auto* slider = o->AddComponent<ui::Slider>();
+        slider->color = track;
+        slider->fillColor = fill;
+        slider->raycastTarget = false;
+        slider->SetRange(0, 1);
+        return o;
+    };
+    pc->slider_Rank = rankSlider("slider_Rank", Color::Hex(0xe9d3a8), Color::Hex(0xc9a26a));
+    pc->slider_Rank_2 = rankSlider("slider_Rank_2", Color{0, 0, 0, 0}, Color::Hex(0xd0452b));
+    Object* percent = main->CreateChild("PercentRanking", false);   // shown by its first refresh
+    PlaceRect(percent, {0.5f, 1}, {100, -372}, {440, 60});
+    pc->PercentRanking = percent->AddComponent<CS_UI_PercentRanking>();
+    pc->PercentRanking->text_Num = {Label(percent, "text_Num", {0.5f, 0.5f}, {0, 0}, {440, 60}, 40, "", ink)};
 
     Object* start = main->CreateChild("Click_StartButton");
     PlaceRect(start, {0.5f, 0.5f}, {0, 0}, {320, 320});
@@ -310,7 +371,27 @@ void BuildSceneGame(Scene& scene) {
     startButton->onClick = [pc] { pc->Click_StartButton(); };
     pc->button_Start = startButton;
 
+    // The pause button stops game time and audio (only while time runs) and shows the pause page;
+    // the page's continue button hides it and resumes both.
+    auto* pauseButton = IconButton(main, "Click_PauseButton", {0, 1}, {100, -290}, 140, art.buttons.pause, nullptr, [pc] {
+        if (Time::timeScale() <= 0) return;
+        pc->Time_Pause();
+        if (CS_Sound_Controller::Sound_Controller) CS_Sound_Controller::Sound_Controller->PauseSound();
+        if (pc->panel_Pause) pc->panel_Pause->SetActive(true);
+    });
+    pc->image_Pause_Button_Sunset =
+        Picture(pauseButton->gameObject(), "image_Pause_Button_Sunset", {0.5f, 0.5f}, {0, 0}, {140, 140}, art.buttons.pauseSunset);
+    IconButton(main, "Click_OpenRanking", {0, 1}, {270, -290}, 140, art.buttons.ranking, "Ranking", [pc] { pc->Click_OpenRanking(); });
+
     pc->panel_Pause = StretchedPanel(canvasObject, "panel_Pause", Color::Hex(0x000000, 0.55f), false);
+    {
+        Object* actions = pc->panel_Pause->CreateChild("panel_PauseActions");
+        PlaceRect(actions, {0.5f, 0}, {0, 420}, {560, 520});
+        Caption(actions, "tmp_Pause", {0.5f, 1}, {0, -10}, {520, 80}, 64, "Pause", Color::White());
+        CaptionButton(actions, "Click_ContinueButton", {0, 90}, "Continue", [pc] { pc->Click_ContinueButton(); });
+        CaptionButton(actions, "RestartGameAfterGivingUp", {0, -60}, "GiveUp", [pc] { pc->RestartGameAfterGivingUp(); });
+        CaptionButton(actions, "ExitGame", {0, -210}, "Exit", [pc] { pc->ExitGame(); });
+    }
     pc->rect_CircleMask = MakeIris(canvasObject);
 
     // The game-over panel; the game-over chain fills its view and shows it last.
@@ -324,19 +405,40 @@ void BuildSceneGame(Scene& scene) {
     cardImage->sprite = art.panel;
     cardImage->type = ui::Image::Type::Sliced;
     cardImage->borderScale = 3;
-    view->go_Score_Title = Label(card, "go_Score_Title", {0.5f, 1}, {0, -120}, {700, 90}, 64, "SCORE", ink)->gameObject();
+    Caption(card, "tmp_GameOver", {0.5f, 1}, {0, -40}, {700, 60}, 48, "GameOver", ink);
+    view->go_Score_Title = Caption(card, "go_Score_Title", {0.5f, 1}, {0, -120}, {700, 90}, 64, "Score", ink)->gameObject();
     view->panel_NewRecord =
-        Label(card, "panel_NewRecord", {0.5f, 1}, {0, -120}, {700, 90}, 64, "NEW RECORD!", Color::Hex(0xd0452b))->gameObject();
+        Caption(card, "panel_NewRecord", {0.5f, 1}, {0, -120}, {700, 90}, 64, "NewRecord", Color::Hex(0xd0452b))->gameObject();
+    Caption(card, "tmp_HighScore_Title", {0.5f, 1}, {0, -360}, {700, 40}, 36, "BestScore", ink);
     view->text_Score = Label(card, "text_Score", {0.5f, 1}, {0, -260}, {700, 160}, 140, "0", ink);
     view->text_HighScore = Label(card, "text_HighScore", {0.5f, 1}, {0, -420}, {700, 90}, 60, "0", ink);
     view->text_BeatUserPercent = Label(card, "text_BeatUserPercent", {0.5f, 1}, {0, -560}, {760, 120}, 44, "", ink);
+    // The fill writes this one; a binder without a key gives it the language's font.
+    view->text_BeatUserPercent->gameObject()->AddComponent<CS_TextBinder>();
+    // The panel's rank label names the player (the percentage is the text above).
+    Object* nickname = card->CreateChild("percentRanking", false);
+    PlaceRect(nickname, {0.5f, 1}, {0, -645}, {760, 40});   // between the percent text and the buttons
+    view->percentRanking = nickname->AddComponent<CS_UI_PercentRanking>();
+    view->percentRanking->isNickName = true;
+    view->percentRanking->text_Num = {Label(nickname, "text_Num", {0.5f, 0.5f}, {0, 0}, {760, 40}, 34, "", ink)};
+    view->percentRanking->text_Num[0]->gameObject()->AddComponent<CS_TextBinder>();   // the language's font for the name
     view->go_Button_Retry_Wide =
         TextButton(card, "go_Button_Retry_Wide", {0, -330}, {300, 300}, art.buttons.restart, [pc] { pc->RestartGame(); })->gameObject();
     view->go_Button_Retry =
         TextButton(card, "go_Button_Retry", {0, -330}, {220, 220}, art.buttons.restart, [pc] { pc->RestartGame(); })->gameObject();
+    for (Object* retry : {view->go_Button_Retry_Wide.get(), view->go_Button_Retry.get()})
+        Caption(retry, "caption", {0.5f, 0}, {0, 44}, {420, 48}, 36, "Restart", Color::White());
 
     // The screenshot capture runs on an always-active object; the review prompt waits hidden.
-    pc->UI_Share = canvasObject->AddComponent<CS_UI_Share>();
+    auto* share = canvasObject->AddComponent<CS_UI_Share>();
+    pc->UI_Share = share;
+    // The game-over picture stands above the card at the capture's shape (1080 x 1341).
+    share->rawImage_ScreenShot = Picture(over, "rawImage_ScreenShot", {0.5f, 0.5f}, {0, 750}, {260, 323}, nullptr);
+    IconButton(card, "Click_Share", {0.5f, 0.5f}, {-300, -330}, 180, art.buttons.share, "Share", [share] { share->Click_Share(); });
+    IconButton(card, "Click_OpenRanking", {0.5f, 0.5f}, {300, -330}, 180, art.buttons.ranking, "Ranking",
+               [pc] { pc->Click_OpenRanking(); });
+    // Stand-in for the master scene's ranking panel until the online ranking is built.
+    canvasObject->AddComponent<CS_Ranking_Panel>();
     Object* review = StretchedPanel(canvasObject, "askReivewPopup", Color::Hex(0x000000, 0.55f), false);
     pc->askReivewPopup = review->AddComponent<CS_AskReivew>();
 

@@ -108,6 +108,7 @@ void CS_PlayController::Start() {
     const int top = fc ? fc->Top1ScoreAtPlayStart : 0;
     SetActive(slider_Rank, top >= 1);
     SetActive(slider_Rank_2, top >= 1);
+    SetUpRankBar();
 
     if (CS_GameInstance* gi = CS_GameInstance::GameInstance.get(); gi && gi->isPloddexTestBuild) {
         SetActive(go_Panel_Cheat, false);

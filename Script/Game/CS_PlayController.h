@@ -197,6 +197,8 @@ public:
     void Time_Unpause();
     /// Bound to the pause page's continue button.
     void Click_ContinueButton();
+    /// Bound to the play screen's ranking button: the first-time nickname step, then the ranking.
+    void Click_OpenRanking();
 
     // Skins (CS_PlayController_Skin.cpp).
     /// Dresses the play screen for the saved skin and refreshes every shown piece.
@@ -208,9 +210,15 @@ protected:
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;
+    // The rank bar's glide (CS_PlayController_Sunset.cpp).
+    void Update() override;
     void OnDestroy() override;
 
 private:
+    // The rank bar's starting values; Start calls it once it knows whether the bar shows.
+    void SetUpRankBar();
     // The game-over chain after the screenshot: haptic, iris, wait, placement.
     mb::engine::Sequence CRT_GameOver_AfterScreenShot();
+    // The ranking button's sequence; its waits run on game time.
+    mb::engine::Sequence CRT_Click_OpenRanking();
 };

@@ -1,11 +1,13 @@
 // The play screen's actions: pause and resume of game time, the continue button, a new game,
-// giving up and leaving; and, for now, the start of the sunset phase.
+// giving up and leaving, the ranking button.
 #include "Script/Game/CS_PlayController.h"
 
 #include "Script/CS_AdsController.h"
+#include "Script/CS_GameInstance.h"
 #include "Script/CS_FirebaseController.h"
 #include "Script/CS_SceneController.h"
 #include "Script/Game/CS_Sound_Controller.h"
+#include "Script/UI/Ranking/CS_Ranking_Panel.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 
@@ -30,6 +32,20 @@ void CS_PlayController::Click_ContinueButton() {
     if (CS_Sound_Controller::Sound_Controller) CS_Sound_Controller::Sound_Controller->UnpauseSound();
 }
 
+void CS_PlayController::Click_OpenRanking() { StartSequence("CRT_Click_OpenRanking", CRT_Click_OpenRanking()); }
+
+mb::engine::Sequence CS_PlayController::CRT_Click_OpenRanking() {
+    CS_GameInstance* root = CS_GameInstance::GameInstance.get();
+    if (root && !root->save_Common.b_NickName) {
+        // The online work's first-time nickname step goes here: it shows the nickname panel and
+        // this sequence waits, 0.1 s of game time at a time, until the new nickname is written.
+        root->save_Common.b_NickName = true;
+        root->Save_Common_F();
+    }
+    if (CS_Ranking_Panel::instance) CS_Ranking_Panel::instance->OpenRanking();
+    co_return;
+}
+
 void CS_PlayController::RestartGame() {
     if (CS_SceneController::SceneController && CS_SceneController::SceneController->panel_Loading)
         CS_SceneController::SceneController->panel_Loading->SetActive(true);
@@ -46,10 +62,4 @@ void CS_PlayController::ExitGame() {
     log::Info("Button Click ExitGame");
     Time::SetTimeScale(1);
     if (CS_AdsController::AdsController) CS_AdsController::AdsController->ShowAds("BackToTitle");
-}
-
-void CS_PlayController::ChangeToSunset() {
-    // Temporary: only the crisis music, which also keeps the phase from starting twice. The
-    // sunset look and the blinking danger line replace this when the sunset phase is built.
-    if (CS_Sound_Controller::Sound_Controller) CS_Sound_Controller::Sound_Controller->PlayBgm(bgm_InGamePlay_Crisis);
 }

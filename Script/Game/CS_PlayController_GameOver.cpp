@@ -15,6 +15,7 @@
 #include "Script/Ploddex/CS_AppsFlyerControeller.h"
 #include "Script/UI/AskReview/CS_AskReivew.h"
 #include "Script/UI/CS_UI_GameOver.h"
+#include "Script/UI/InGame/CS_UI_PercentRanking.h"
 #include "Script/UI/InGame/CS_UI_Share.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
@@ -225,6 +226,7 @@ void CS_PlayController::GameOver_AfterNewRecordCheck() {
         view.slider_Last = CS_UI_GameOver::SliderValue(newRecord ? r : share(best));
         if (view.text_BeatUserPercent)
             view.text_BeatUserPercent->text = FormatText(fmt, {std::to_string(static_cast<int>(r * 100))});
+        if (view.percentRanking) view.percentRanking->Refresh(0);
         view.slider_Currnet = CS_UI_GameOver::SliderValue(r);
         SetActive(view.panel_NewRecord, newRecord);
         SetActive(view.go_Score_Title, !newRecord);

@@ -7,8 +7,16 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 
+#include <string>
+
 namespace mb::ui { class Text; }
 class CS_UI_PercentRanking;
+
+/// The banner's animation player as far as the panel drives it: what track 0 plays.
+struct BannerAnimation {
+    std::string track0;
+    bool loop = false;
+};
 
 class CS_UI_GameOver : public mb::engine::Component {
 public:
@@ -23,6 +31,13 @@ public:
     mb::engine::Ref<mb::engine::Object> go_Score_Title;
     mb::engine::Ref<mb::engine::Object> go_Button_Retry;
     mb::engine::Ref<mb::engine::Object> go_Button_Retry_Wide;
+    /// The promotional banner on the panel.
+    BannerAnimation skAnim_Banner;
+
+    /// Plays the banner's "play" on track 0, looping, replacing what the track played. Main thread.
+    void AnimationStart();
+    /// Bound to the banner: opens the promotional link of the settings ("links.promoUrl").
+    void Click_Banner();
 
     /// Sets a bar's value as a slider takes it: clamped to 0..1 (NaN reads as 0).
     static float SliderValue(float value);

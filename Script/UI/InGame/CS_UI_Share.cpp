@@ -1,32 +1,113 @@
-// The game-over capture and its hand-over to the rest of the game-over chain.
+// The two captures and the share: the frame is read back at the end of a frame (top-left origin)
+// and the capture's lower-left rectangle is cut out of it.
 #include "Script/UI/InGame/CS_UI_Share.h"
 
 #include "Script/Game/CS_PlayController.h"
 #include "platform/device/Device.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Texture.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Image.h"
+
+#include <cmath>
+#include <system_error>
 
 using namespace mb::engine;
+
+namespace {
+
+// Cuts the rectangle out of the last drawn frame and writes it; false (logged) on any failure.
+bool CaptureToFile(float designHeight, float raise, const std::filesystem::path& path) {
+    mb::render::Renderer* renderer = mb::render::Renderer::Current();
+    if (!renderer) {
+        mb::log::Error("Screenshot not taken: no renderer");
+        return false;
+    }
+    const mb::render::RgbaImage frame = renderer->Capture();
+    const CaptureRect rect = CS_UI_Share::CaptureRectFor(frame.width(), frame.height(), designHeight, raise);
+    if (rect.pictureWidth <= 0 || rect.pictureHeight <= 0) {
+        mb::log::Error("Screenshot not taken: the frame is empty");
+        return false;
+    }
+    // Corners are cut down to whole pixels; the frame's rows run top to bottom, so the rectangle's
+    // top row sits H - (y + h) rows below the frame's top. Pixels off the frame stay transparent.
+    const int left = static_cast<int>(std::floor(rect.x));
+    const int bottom = static_cast<int>(std::floor(rect.y));
+    const int top = frame.height() - bottom - rect.pictureHeight;
+    mb::render::RgbaImage picture(rect.pictureWidth, rect.pictureHeight);
+    for (int row = 0; row < rect.pictureHeight; ++row)
+        for (int col = 0; col < rect.pictureWidth; ++col) picture.Set(col, row, frame.At(left + col, top + row));
+    return picture.SavePng(path.string());
+}
+
+} // namespace
 
 std::filesystem::path CS_UI_Share::ScreenshotPath() {
     return mb::device::Device::Current().DataFolder() / kFileName;
 }
 
+CaptureRect CS_UI_Share::CaptureRectFor(int screenWidth, int screenHeight, float designHeight, float raise) {
+    const float W = static_cast<float>(screenWidth), H = static_cast<float>(screenHeight);
+    if (W <= 0 || H <= 0) return {};
+    // The scale at which the 1080 × 1920 design frame fits the screen.
+    const float s = W / H > 0.5625f ? H / 1920.0f : W / 1080.0f;
+    CaptureRect r;
+    r.w = 1080.0f * s;
+    r.h = designHeight * s;
+    r.x = (W - r.w) / 2;
+    r.y = (H - r.h) / 2 + raise;
+    r.pictureWidth = static_cast<int>(r.w);
+    r.pictureHeight = static_cast<int>(r.h);
+    return r;
+}
+
+std::shared_ptr<mb::render::Sprite> CS_UI_Share::LoadTextureFromFile(const std::string& filePath) {
+    std::error_code error;
+    if (!std::filesystem::exists(filePath, error)) {
+        mb::log::Error("파일을 찾을 수 없습니다: " + filePath);
+        return nullptr;
+    }
+    std::optional<mb::render::RgbaImage> image = mb::render::RgbaImage::LoadPng(filePath);
+    if (!image) return nullptr;
+    return mb::render::Sprite::Create(std::make_shared<mb::render::Texture>(std::move(*image), kFileName));
+}
+
+void CS_UI_Share::shareScreenshotWithMessage(const std::string& path, const std::string& message) {
+    mb::device::Device::Current().GetShareSheet().Share({path, "image/*", message, "Share By Mirthwell"});
+}
+
+void CS_UI_Share::shareScreenshot(const std::string& path) { shareScreenshotWithMessage(path, ""); }
+
 void CS_UI_Share::TakeScreenshot() { StartSequence("takeScreenshotAndSave", takeScreenshotAndSave()); }
+
+void CS_UI_Share::Click_Share() { StartSequence("CRT_shareScreenshot", CRT_shareScreenshot()); }
 
 Sequence CS_UI_Share::takeScreenshotAndSave() {
     // The frame in which the game ended must be completely drawn first.
     co_await WaitForEndOfFrame{};
 
     const std::filesystem::path path = ScreenshotPath();
-    mb::render::Renderer* renderer = mb::render::Renderer::Current();
-    if (!renderer)
-        mb::log::Error("Game-over screenshot not taken: no renderer");
-    else if (!renderer->SaveScreenshot(path.string()))
-        mb::log::Error("Game-over screenshot could not be written to " + path.string() + "; the game goes on without it");
-    else
+    if (CaptureToFile(kGameOverHeight, kGameOverRaise, path))
         mb::log::Info("캡처가 완료되었습니다.");
+    else
+        mb::log::Error("Game-over screenshot could not be written to " + path.string() + "; the game goes on without it");
 
     co_await WaitForEndOfFrame{};
+    std::shared_ptr<mb::render::Sprite> picture = LoadTextureFromFile(path.string());
+    if (rawImage_ScreenShot) rawImage_ScreenShot->sprite = std::move(picture);
     if (CS_PlayController::PlayController) CS_PlayController::PlayController->GameOver_AfterScreenshot();
+}
+
+Sequence CS_UI_Share::CRT_shareScreenshot() {
+    co_await WaitForEndOfFrame{};
+
+    const std::filesystem::path path = ScreenshotPath();
+    if (!CaptureToFile(kShareHeight, 0, path)) {
+        // Sharing the file would hand over the game-over picture (or nothing) as if it were this one.
+        mb::log::Error("Share screenshot could not be written to " + path.string() + "; nothing is shared");
+        co_return;
+    }
+    mb::log::Info("캡처가 완료되었습니다.");
+    shareScreenshotWithMessage(path.string(), mb::settings::Settings::Current().GetString("links.inviteUrl"));
 }
