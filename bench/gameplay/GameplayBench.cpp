@@ -3,7 +3,8 @@
 // through the play screen's new-game action. Prints games and frames per second, then the cost
 // of one physics step on a full board through the game (PhysicsWorld::Step with the pieces'
 // contact rules) beside Box2D's own step on the same bodies, and the peak memory. With a display
-// (e.g. under xvfb-run) it then opens a window, fills the box and prints the frame time.
+// (e.g. under xvfb-run) it then opens a window, fills the box and prints the frame time there,
+// with the sunset look on, and on the game-over panel.
 //
 //   gameplay_bench [games=5] [seed=1]
 #include "app/App.h"
@@ -93,16 +94,26 @@ void WindowedFrameTimes(const std::filesystem::path& folder) {
     if (!WaitForGameScene(driver, {}, frames)) return;
     Play()->Click_StartButton();
     FillBox(driver);
-    std::vector<double> ms;
-    for (int i = 0; i < 600; ++i) {
-        SDL_PumpEvents();
-        const auto t0 = Clock::now();
-        app.Frame(1.0 / 60.0);
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("windowed, full box (%d pieces in play): frame time median %.2f ms, 99th percentile %.2f ms\n",
-                static_cast<int>(Play()->list_Active_Bubbles.size()), ms[ms.size() / 2], ms[ms.size() * 99 / 100]);
+    auto frameTimes = [&app](const char* what) {
+        std::vector<double> ms;
+        for (int i = 0; i < 600; ++i) {
+            SDL_PumpEvents();
+            const auto t0 = Clock::now();
+            app.Frame(1.0 / 60.0);
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+        std::sort(ms.begin(), ms.end());
+        std::printf("windowed, %s: frame time median %.2f ms, 99th percentile %.2f ms\n", what, ms[ms.size() / 2],
+                    ms[ms.size() * 99 / 100]);
+    };
+    std::printf("windowed: %d pieces in play\n", static_cast<int>(Play()->list_Active_Bubbles.size()));
+    frameTimes("full box");
+    Play()->ChangeToSunset();
+    driver.RunFrames(150);   // past the cross-fade: the sunset look with its blinking line
+    frameTimes("full box, sunset look");
+    Play()->GameOver();
+    driver.RunFrames(300);   // iris, wait, placement: the panel shows
+    frameTimes("game-over panel");
 }
 
 } // namespace
