@@ -6,6 +6,7 @@
 #include "platform/log/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 namespace mb::engine {
@@ -43,7 +44,18 @@ Engine::~Engine() {
 
 Engine* Engine::Current() { return current; }
 
-void Engine::AddHooks(FrameHooks hooks) { core_->hooks.push_back(std::move(hooks)); }
+int Engine::AddHooks(FrameHooks hooks) {
+    // Ids are unique across engines, so a stale id can never remove another engine's hooks.
+    static std::atomic<int> nextId{1};
+    const int id = nextId++;
+    core_->hooks.push_back({id, std::move(hooks)});
+    return id;
+}
+
+void Engine::RemoveHooks(int id) {
+    for (auto& set : core_->hooks)
+        if (set.id == id) set.removed = true;
+}
 
 void Engine::PostEvent(const InputEvent& event) { core_->events.push_back(event); }
 
@@ -314,8 +326,8 @@ void EngineCore::ApplyEvents() {
             if (event.action) event.action();
             continue;
         }
-        for (auto& h : hooks)
-            if (h.onEvent) h.onEvent(event);
+        for (size_t i = 0; i < hooks.size(); ++i)
+            if (!hooks[i].removed && hooks[i].hooks.onEvent) hooks[i].hooks.onEvent(event);
         if (event.type == InputEvent::Type::Focus || event.type == InputEvent::Type::Pause) {
             const size_t count = registry.size();
             for (size_t i = 0; i < count; ++i) {
@@ -339,8 +351,8 @@ void EngineCore::RunFixedSteps() {
             Component* c = registry[i];
             if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
         }
-        for (auto& h : hooks)
-            if (h.stepPhysics) h.stepPhysics(Time::kFixedStep);
+        for (size_t i = 0; i < hooks.size(); ++i)
+            if (!hooks[i].removed && hooks[i].hooks.stepPhysics) hooks[i].hooks.stepPhysics(Time::kFixedStep);
         inFixedStep = false;
     }
 }
@@ -371,13 +383,14 @@ void EngineCore::RunFrame(double unscaledSeconds) {
     RunStarts();
     RunUpdates();
     ResumeWaiting(false);
-    for (auto& h : hooks)
-        if (h.render) h.render();
+    for (size_t i = 0; i < hooks.size(); ++i)
+        if (!hooks[i].removed && hooks[i].hooks.render) hooks[i].hooks.render();
     inEndOfFrame = true;
     ResumeWaiting(true);
     inEndOfFrame = false;
     ReleaseFinishedSequences();
     CompactRegistry();
+    std::erase_if(hooks, [](const HookSet& set) { return set.removed; });
     graveyard.clear();
     sceneGraveyard.clear();
 }

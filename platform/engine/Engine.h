@@ -96,8 +96,11 @@ public:
 
     static Engine* Current();
 
-    /// Adds a hook set; hooks run in the order added.
-    void AddHooks(FrameHooks hooks);
+    /// Adds a hook set; hooks run in the order added. Returns its id for RemoveHooks.
+    /// Never call from inside a hook.
+    int AddHooks(FrameHooks hooks);
+    /// Removes a hook set; it runs no more from this call on (it is freed at the end of the frame).
+    void RemoveHooks(int id);
     /// Queues an event for the next frame's events phase.
     void PostEvent(const InputEvent& event);
     /// Runs one frame that lasted `unscaledSeconds` of real time.

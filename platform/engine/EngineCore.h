@@ -63,7 +63,12 @@ public:
     bool quitRequested = false;
     int targetFrameRate = -1;
     RuntimePlatform platform = RuntimePlatform::WindowsEditor;
-    std::vector<FrameHooks> hooks;
+    struct HookSet {
+        int id;
+        FrameHooks hooks;
+        bool removed = false;
+    };
+    std::vector<HookSet> hooks;
 
     // Sequences.
     struct Running {

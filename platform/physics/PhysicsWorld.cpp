@@ -120,6 +120,9 @@ PhysicsWorld::PhysicsWorld(Vec2 gravity)
 
 PhysicsWorld::~PhysicsWorld() {
     *self_ = nullptr;
+    // A world that goes with its scene takes its step hook along; one that outlives its engine has
+    // nothing to remove.
+    if (installedOn_ && engine::Engine::Current() == installedOn_) installedOn_->RemoveHooks(hookId_);
     // Components may outlive the world (the engine unloads its scenes later): cut them loose.
     for (Collider2D* c : colliders_) {
         c->world_ = nullptr;
@@ -144,7 +147,8 @@ void PhysicsWorld::Install(engine::Engine& engine) {
     hooks.stepPhysics = [self](double step) {
         if (*self) (*self)->Step(step);
     };
-    engine.AddHooks(std::move(hooks));
+    hookId_ = engine.AddHooks(std::move(hooks));
+    installedOn_ = &engine;
 }
 
 void PhysicsWorld::SetGravity(Vec2 gravity) { world_->SetGravity(ToB2(gravity)); }

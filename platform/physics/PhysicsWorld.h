@@ -123,6 +123,8 @@ private:
     std::unique_ptr<b2World> world_;
     std::unique_ptr<ContactListener> listener_;
     std::shared_ptr<PhysicsWorld*> self_;   // read by the engine hook; cleared when we die
+    engine::Engine* installedOn_ = nullptr;
+    int hookId_ = 0;
     int velocityIterations_ = kDefaultVelocityIterations;
     int positionIterations_ = kDefaultPositionIterations;
     bool stepping_ = false;

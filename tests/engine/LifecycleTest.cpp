@@ -199,3 +199,23 @@ TEST_F(EngineFixture, WorldTransformComposesParents) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EngineFixture, RemovedHooksRunNoMoreAndTheOthersKeepTheirOrder) {
+    std::vector<std::string> calls;
+    const int first = engine.AddHooks({.render = [&] { calls.push_back("first"); }});
+    engine.AddHooks({.render = [&] { calls.push_back("second"); }});
+    const int third = engine.AddHooks({.render = [&] { calls.push_back("third"); }});
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "third"}));
+    calls.clear();
+    engine.RemoveHooks(first);
+    engine.RemoveHooks(third);
+    engine.RemoveHooks(12345);   // an unknown id changes nothing
+    Frame();
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"second", "second"}));
+}
+
+} // namespace
