@@ -100,6 +100,14 @@ bool WriteGranted(const std::string& uid, const std::vector<std::string>& w, con
     return false;
 }
 
+// Why a write of the season marker's own value is refused, or "" when it is allowed.
+std::string SeasonMarkerProblem(const nlohmann::json& newValue, bool existed, bool removalAllowed) {
+    if (newValue.is_null()) return removalAllowed ? "" : "the season marker is never removed";
+    if (existed) return "the season marker can only be created while absent";
+    if (newValue != kSeasonMarkerText) return "the season marker holds its fixed text";
+    return "";
+}
+
 } // namespace
 
 std::string CheckWrite(const std::string& uid, const std::vector<std::string>& writePath,
@@ -118,12 +126,8 @@ std::string CheckWrite(const std::string& uid, const std::vector<std::string>& w
                 const std::vector<std::string> marker = {"_Test", "_Season2"};
                 if (rest.size() != 1) {
                     why = "the season marker is text";
-                } else if (change.newValue.is_null()) {
-                    why = "the season marker is never removed";
-                } else if (existsBefore(marker)) {
-                    why = "the season marker can only be created while absent";
-                } else if (change.newValue != kSeasonMarkerText) {
-                    why = "the season marker holds its fixed text";
+                } else {
+                    why = SeasonMarkerProblem(change.newValue, existsBefore(marker), false);
                 }
             } else {
                 why = CheckNodeLeaf(uid, rest, change.newValue);
@@ -132,15 +136,9 @@ std::string CheckWrite(const std::string& uid, const std::vector<std::string>& w
             const std::vector<std::string> marker = {"_Season2"};
             if (p.size() == 1) {
                 // The marker of the root layout is the ranking root itself.
-                if (change.newValue.is_null()) {
-                    if (!(writePath.size() > 1 && StartsWith(writePath, marker))) {
-                        why = "the season marker is never removed";
-                    }
-                } else if (existsBefore(marker)) {
-                    why = "the season marker can only be created while absent";
-                } else if (change.newValue != kSeasonMarkerText) {
-                    why = "the season marker holds its fixed text";
-                }
+                // A write below the marker may empty it as a tree; only the marker itself is kept.
+                const bool emptiedFromBelow = writePath.size() > 1 && StartsWith(writePath, marker);
+                why = SeasonMarkerProblem(change.newValue, existsBefore(marker), emptiedFromBelow);
             } else {
                 std::vector<std::string> rest(p.begin() + 1, p.end());
                 if (rest[0] == "DB_Users") {
