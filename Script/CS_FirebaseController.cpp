@@ -6,17 +6,56 @@
 #include "Script/Game/CS_PlayController.h"
 #include "platform/engine/Engine.h"
 #include "platform/firebase/Backend.h"
+#include "platform/log/Log.h"
 #include "platform/services/Services.h"
 #include "platform/settings/Settings.h"
 
+#include <cmath>
+#include <sstream>
+
 mb::engine::Ref<CS_FirebaseController> CS_FirebaseController::FirebaseController;
+
+namespace {
+
+// A number as a person would write it back: 1e+39, 85.5, -100.
+std::string Describe(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+} // namespace
 
 void CS_FirebaseController::Awake() {
     FirebaseController = this;
     // Tuning from settings until remote configuration provides it.
     const auto& settings = mb::settings::Settings::Current();
-    bubble_Size_Percent = static_cast<float>(settings.GetDouble("tuning.bubble_Size_Percent", bubble_Size_Percent));
-    bubble_7_Interval = settings.GetInt("tuning.bubble_7_Interval", bubble_7_Interval);
+    SetBubbleSizePercent(settings.GetDouble("tuning.bubble_Size_Percent", bubble_Size_Percent), "settings");
+    SetBubble7Interval(settings.GetDouble("tuning.bubble_7_Interval", bubble_7_Interval), "settings");
+}
+
+// A size of 0 or less would give pieces no mass for the physics engine, a huge one an endless
+// radius; both would stop the game, so the player keeps the size they had.
+bool CS_FirebaseController::SetBubbleSizePercent(double percent, std::string_view from) {
+    if (!std::isfinite(percent) || percent < kMinSizePercent || percent > kMaxSizePercent) {
+        mb::log::Warning("bubble_Size_Percent from " + std::string(from) + " refused: " + Describe(percent) +
+                         " is not a percent from " + Describe(kMinSizePercent) + " to " + Describe(kMaxSizePercent) +
+                         "; keeping " + Describe(bubble_Size_Percent));
+        return false;
+    }
+    bubble_Size_Percent = static_cast<float>(percent);
+    return true;
+}
+
+bool CS_FirebaseController::SetBubble7Interval(double interval, std::string_view from) {
+    if (!std::isfinite(interval) || interval != std::floor(interval) || interval < 0 || interval > kMaxInterval) {
+        mb::log::Warning("bubble_7_Interval from " + std::string(from) + " refused: " + Describe(interval) +
+                         " is not a whole number from 0 to " + Describe(kMaxInterval) + "; keeping " +
+                         std::to_string(bubble_7_Interval));
+        return false;
+    }
+    bubble_7_Interval = static_cast<int>(interval);
+    return true;
 }
 
 bool CS_FirebaseController::IsInternetConnected() const {

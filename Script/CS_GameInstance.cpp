@@ -7,6 +7,7 @@
 #include "Script/Ploddex/CS_AppsFlyerControeller.h"
 #include "Script/SaveFile.h"
 #include "platform/data/DataStore.h"
+#include "platform/data/GuardedFile.h"
 #include "platform/device/Device.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
@@ -84,18 +85,66 @@ std::filesystem::path CS_GameInstance::SaveFilePath() const {
     return device::Device::Current().DataFolder() / "UserData_Common.json";
 }
 
+std::filesystem::path CS_GameInstance::StandInPath() const {
+    return device::Device::Current().DataFolder() / "UserData_Common.json.standin";
+}
+
+CS_GameInstance::FileState CS_GameInstance::LoadOrKeepAside(const std::filesystem::path& path,
+                                                            std::optional<UserData_Common>* record) {
+    const data::ReadResult read = savefile::Read(path);
+    switch (read.status) {
+    case data::ReadStatus::Missing:
+        return FileState::Free;
+    case data::ReadStatus::Unreadable:
+        // Whatever the player had is still in there: it is neither replaced nor moved.
+        log::Error("save file could not be read and is left as it is: " + read.error);
+        return FileState::Blocked;
+    case data::ReadStatus::Read:
+        if ((*record = ByteToObject(read.bytes))) return FileState::Loaded;
+        break;
+    case data::ReadStatus::NotAFile:
+        log::Warning(read.error);
+        break;
+    }
+    // Keep what was there for whoever can still read it; a new record takes its place.
+    std::string error;
+    if (auto aside = savefile::KeepAside(path, &error)) {
+        log::Warning("damaged save file kept as " + aside->string());
+        return FileState::Free;
+    }
+    log::Error("damaged save file could not be kept aside, so it is not saved over: " + error);
+    return FileState::Blocked;
+}
+
 void CS_GameInstance::ReadOrCreateSave() {
-    const std::filesystem::path path = SaveFilePath();
     std::optional<UserData_Common> stored;
-    if (auto bytes = savefile::ReadAll(path)) {
-        stored = ByteToObject(*bytes);
-        if (!stored) {
-            // Keep what was there for whoever can still read it; a new record takes its place.
-            if (auto aside = savefile::KeepAside(path)) {
-                log::Warning("damaged save file kept as " + aside->string());
+    const FileState record = LoadOrKeepAside(SaveFilePath(), &stored);
+    if (record != FileState::Blocked) {
+        saveTarget_ = SaveTarget::Record;
+        // With no record left, what was played on a stand-in is the newest the player has.
+        if (record == FileState::Free && LoadOrKeepAside(StandInPath(), &stored) == FileState::Loaded)
+            log::Warning("the stand-in record takes the place of the missing save file");
+        // A stand-in must never shadow the record on a later start; it is kept, renamed, for
+        // whoever wants what was played on it.
+        std::error_code ec;
+        if (std::filesystem::symlink_status(StandInPath(), ec).type() != std::filesystem::file_type::not_found) {
+            std::string error;
+            if (auto aside = savefile::KeepAside(StandInPath(), &error, "superseded")) {
+                log::Warning("the record is back; the stand-in record is kept as " + aside->string());
             } else {
-                log::Error("damaged save file could not be kept aside: " + path.string());
+                log::Warning("the stand-in record could not be renamed: " + error);
             }
+        }
+    } else {
+        // Play on a stand-in beside the record, which a later start reads again until the
+        // record itself can be read.
+        const FileState standIn = LoadOrKeepAside(StandInPath(), &stored);
+        if (standIn == FileState::Blocked) {
+            saveTarget_ = SaveTarget::Nowhere;
+            log::Error("neither the save file nor its stand-in can be written over: nothing is saved this run");
+        } else {
+            saveTarget_ = SaveTarget::StandIn;
+            log::Error("playing on a stand-in record saved as " + StandInPath().string());
         }
     }
     if (stored) {
@@ -123,19 +172,33 @@ void CS_GameInstance::ReadOrCreateSave() {
     log::Info("Log : af_app_opened");
 }
 
+std::optional<std::filesystem::path> CS_GameInstance::SaveTargetPath() const {
+    switch (saveTarget_) {
+    case SaveTarget::Record: return SaveFilePath();
+    case SaveTarget::StandIn: return StandInPath();
+    case SaveTarget::Nowhere: break;
+    }
+    return std::nullopt;
+}
+
 bool CS_GameInstance::WriteRecord(std::string* error) {
+    const auto target = SaveTargetPath();
+    if (!target) {
+        if (error) *error = "the save file and its stand-in hold data that cannot be kept aside; not saving over them";
+        return false;
+    }
     const auto bytes = ObjectToByte(save_Common);
     if (!bytes) {
         if (error) *error = "the record could not be encoded";
         return false;
     }
-    return savefile::ReplaceAtomically(SaveFilePath(), *bytes, error);
+    return savefile::ReplaceAtomically(*target, *bytes, error);
 }
 
 void CS_GameInstance::Save_Common_F() {
     std::string error;
     if (WriteRecord(&error)) {
-        log::Info("Data saved on " + SaveFilePath().string());
+        log::Info("Data saved on " + SaveTargetPath()->string());
     } else {
         log::Warning(error);
         log::Info("Save_Common_F Failed !");

@@ -59,6 +59,9 @@ public:
 
     /// Where the record lives: the data folder's "UserData_Common.json".
     std::filesystem::path SaveFilePath() const;
+    /// Where the record is written while the real one cannot be read or kept aside: beside it,
+    /// so that the real one stays untouched for a later start.
+    std::filesystem::path StandInPath() const;
     /// The position of `code` in all_LocaleCode, or -1 when it is not one of the 19.
     int LocaleIndex(const std::string& code) const;
 
@@ -67,9 +70,20 @@ protected:
     void Start() override;
 
 private:
+    // Where saves go this run: the record's file, the stand-in beside it, or nowhere when both
+    // hold something that must not be written over.
+    enum class SaveTarget { Record, StandIn, Nowhere };
+    // What a record file turned out to be: read, free to write (missing or kept aside), or
+    // holding something that must not be written over.
+    enum class FileState { Loaded, Free, Blocked };
+
     mb::engine::Sequence CRT_Load();
     void ReadOrCreateSave();
+    FileState LoadOrKeepAside(const std::filesystem::path& path, std::optional<UserData_Common>* record);
+    std::optional<std::filesystem::path> SaveTargetPath() const;
     bool WriteRecord(std::string* error);
+
+    SaveTarget saveTarget_ = SaveTarget::Record;
 };
 
 /// The 19 language codes, in the order that indexes the per-language fonts and materials.

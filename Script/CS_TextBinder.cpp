@@ -26,21 +26,6 @@ const T* At(const std::vector<const T*>& list, int i) {
     return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)] : nullptr;
 }
 
-// Built anew rather than replaced in place: GCC 12 at -O2 warns falsely on in-place replace.
-std::string WithLineBreaks(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            out += '\n';
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 void CS_TextBinder::Start() { Refresh(); }
@@ -74,5 +59,5 @@ void CS_TextBinder::Refresh() {
         text.direction = TextDirectionFor(shown);
     }
     if (!IsBlank(key)) text.text = GetLocalizedText(key);
-    text.text = WithLineBreaks(text.text);
+    text.text = ui::WithLineBreaks(text.text);
 }

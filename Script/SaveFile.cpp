@@ -1,22 +1,15 @@
-// Atomic replace and keep-aside for the saved record's file (POSIX calls for fsync).
+// Guarded read, atomic replace and keep-aside for the saved record's file (POSIX calls for fsync).
 #include "Script/SaveFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <unistd.h>
 
 namespace savefile {
 namespace fs = std::filesystem;
 
-std::optional<Bytes> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
+mb::data::ReadResult Read(const fs::path& path) { return mb::data::ReadGuarded(path, kMaxRecordBytes); }
 
 namespace {
 
@@ -45,7 +38,10 @@ void SyncFolder(const fs::path& folder) {
 
 bool ReplaceAtomically(const fs::path& path, const Bytes& bytes, std::string* error) {
     const fs::path temp = fs::path(path).concat(".tmp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A leftover temporary file goes first; O_EXCL | O_NOFOLLOW then refuses whatever else sits
+    // there (a FIFO would block the open, a link would write somewhere else).
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (error) *error = std::string("cannot create ") + temp.string() + ": " + std::strerror(errno);
         return false;
@@ -67,16 +63,8 @@ bool ReplaceAtomically(const fs::path& path, const Bytes& bytes, std::string* er
     return true;
 }
 
-std::optional<fs::path> KeepAside(const fs::path& path) {
-    for (int n = 1; n < 1000; ++n) {
-        fs::path aside = fs::path(path).concat(n == 1 ? ".damaged" : ".damaged-" + std::to_string(n));
-        std::error_code ec;
-        if (fs::exists(aside, ec)) continue;
-        fs::rename(path, aside, ec);
-        if (ec) return std::nullopt;
-        return aside;
-    }
-    return std::nullopt;
+std::optional<fs::path> KeepAside(const fs::path& path, std::string* error, const std::string& label) {
+    return mb::data::KeepAside(path, {}, label, error);
 }
 
 } // namespace savefile

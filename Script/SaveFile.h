@@ -1,8 +1,12 @@
-// How the saved record meets the disk: an atomic replace (temporary file, flush, rename) so
-// that a crash at any moment leaves the old record or the new one, and a way to keep a
-// damaged file aside instead of destroying it.
+// How the saved record meets the disk: a guarded read (never a FIFO, a device, a folder or a
+// huge file), an atomic replace (temporary file, flush, rename) so that a crash at any moment
+// leaves the old record or the new one, and a way to keep a damaged file aside instead of
+// destroying it.
 #pragma once
 
+#include "platform/data/GuardedFile.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,15 +17,19 @@ namespace savefile {
 
 using Bytes = std::vector<uint8_t>;
 
-/// The whole content of `path`, or nullopt when it is missing or cannot be read.
-std::optional<Bytes> ReadAll(const std::filesystem::path& path);
+/// A record is a few hundred bytes; anything far bigger is not one of ours.
+constexpr size_t kMaxRecordBytes = size_t{1} << 20;
+
+/// The whole content of the record file at `path`, or why it could not be had.
+mb::data::ReadResult Read(const std::filesystem::path& path);
 
 /// Replaces the content of `path` with `bytes` through a temporary file in the same folder,
 /// flushed to disk and renamed over the old file. False (and the old file untouched) on failure.
 bool ReplaceAtomically(const std::filesystem::path& path, const Bytes& bytes, std::string* error);
 
-/// Renames a damaged `path` to `path` + ".damaged" (or ".damaged-2", ...); the path it was
-/// kept at, or nullopt when the rename failed.
-std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& path);
+/// Renames a damaged `path` to `path` + ".damaged" (or ".damaged-2", ... ".damaged-999"); the
+/// path it was kept at, or nullopt (and `path` untouched) when that is not possible.
+std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& path, std::string* error = nullptr,
+                                               const std::string& label = "damaged");
 
 } // namespace savefile

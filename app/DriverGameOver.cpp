@@ -47,7 +47,8 @@ void AddGameOverState(json& state) {
     }
     section["iris"] = iris;
     if (const CS_UI_GameOver* view = play->UI_GameOver)
-        section["sliders"] = {{"last", view->slider_Last}, {"current", view->slider_Currnet}};
+        section["sliders"] = {{"last", CS_UI_GameOver::BarValue(view->slider_Last)},
+                              {"current", CS_UI_GameOver::BarValue(view->slider_Currnet)}};
     state["gameOver"] = section;
 }
 

@@ -84,8 +84,9 @@ json Piece(const CS_PlayController& pc, const CS_Bubble& b) {
             {"sortingOrder", b.sr_Main ? b.sr_Main->sortingOrder : 0}};
 }
 
-json PieceShort(const CS_PlayController& pc, const CS_Bubble* b, mb::Vec3 p, mb::Vec2 v) {
-    return {{"index", IndexOf(pc, b)}, {"level", b ? b->myNumber : -1}, {"x", p.x}, {"y", p.y}, {"vx", v.x}, {"vy", v.y}};
+// The merge's result may reuse the entry of either piece it read, so the level comes from the note.
+json PieceShort(const CS_PlayController& pc, const CS_Bubble* b, int level, mb::Vec3 p, mb::Vec2 v) {
+    return {{"index", IndexOf(pc, b)}, {"level", level}, {"x", p.x}, {"y", p.y}, {"vx", v.x}, {"vy", v.y}};
 }
 
 void AddGameplayState(GameplayLog& log, json& state) {
@@ -118,40 +119,69 @@ void AddGameplayState(GameplayLog& log, json& state) {
                          {"nextImage", pc->image_NextBubble && pc->image_NextBubble->gameObject()->activeSelf()}};
 }
 
+// Far enough for a test to park pieces well outside the box, near enough for the physics.
+constexpr double kMaxPlace = 10000;
+constexpr double kMaxSpeed = 1000;
+
+float Optional(const json& r, const char* name, double limit) {
+    return r.contains(name) ? static_cast<float>(driver::Number(r, name, -limit, limit)) : 0.0f;
+}
+
 json Place(const json& r) {
     CS_PlayController* pc = CS_PlayController::PlayController.get();
     if (!pc) throw DriverError("no game scene");
-    const int level = r.value("level", 0);
-    if (level < 0 || level >= pc->LevelCount()) throw DriverError("level out of range");
+    const int level = r.contains("level") ? driver::Whole(r, "level", 0, pc->LevelCount() - 1) : 0;
+    const mb::Vec3 at{Optional(r, "x", kMaxPlace), Optional(r, "y", kMaxPlace), 0};
+    const mb::Vec2 velocity{Optional(r, "vx", kMaxSpeed), Optional(r, "vy", kMaxSpeed)};
+    const bool firstContact = r.contains("firstContact") && driver::Boolean(r, "firstContact");
     const int index = pc->GetNextBubblePoolIndex();
     if (index < 0) throw DriverError("every pool entry is in use");
     CS_Bubble* b = pc->pool_Bubble[static_cast<size_t>(index)];
     b->gameObject()->SetActive(true);
     b->gameObject()->SetRotation(0);
     b->gameObject()->transform().localScale = {1, 1, 1};
-    b->gameObject()->SetPosition({r.value("x", 0.0f), r.value("y", 0.0f), 0});
+    b->gameObject()->SetPosition(at);
     b->myNumber = level;
     b->Refresh();
     if (b->rb) {
         b->rb->SetBodyType(RigidbodyType2D::Dynamic);
-        b->rb->SetVelocity({r.value("vx", 0.0f), r.value("vy", 0.0f)});
+        b->rb->SetVelocity(velocity);
         b->rb->SetAngularVelocity(0);
     }
     if (b->col) {
         b->col->SetIsTrigger(false);
         b->col->SetEnabled(true);
     }
-    b->isNeverCrashedAnything = r.value("firstContact", false);
+    b->isNeverCrashedAnything = firstContact;
     b->isMergeMaterial = false;
     pc->list_Active_Bubbles.push_back(b);
     return {{"index", index}};
 }
 
+double TuningNumber(const json& r, const char* name) {
+    if (!r[name].is_number()) throw DriverError(std::string("\"") + name + "\" must be a number");
+    return r[name].get<double>();
+}
+
+// Either value or both; a refused one changes neither, and the controller logs why.
 json Tuning(const json& r) {
-    CS_FirebaseController* fc = CS_FirebaseController::FirebaseController.get();
+    using FC = CS_FirebaseController;
+    FC* fc = FC::FirebaseController.get();
     if (!fc) throw DriverError("no backend manager");
-    if (r.contains("bubble_Size_Percent")) fc->bubble_Size_Percent = r["bubble_Size_Percent"].get<float>();
-    if (r.contains("bubble_7_Interval")) fc->bubble_7_Interval = r["bubble_7_Interval"].get<int>();
+    const bool hasSize = r.contains("bubble_Size_Percent"), hasInterval = r.contains("bubble_7_Interval");
+    const double size = hasSize ? TuningNumber(r, "bubble_Size_Percent") : 0;
+    const double interval = hasInterval ? TuningNumber(r, "bubble_7_Interval") : 0;
+    const float oldSize = fc->bubble_Size_Percent;
+    if (hasSize && !fc->SetBubbleSizePercent(size, "the driver")) {
+        throw DriverError("bubble_Size_Percent must be a percent from " +
+                          std::to_string(static_cast<int>(FC::kMinSizePercent)) + " to " +
+                          std::to_string(static_cast<int>(FC::kMaxSizePercent)) + "; nothing changed");
+    }
+    if (hasInterval && !fc->SetBubble7Interval(interval, "the driver")) {
+        fc->SetBubbleSizePercent(oldSize, "the driver");   // the last good size, taken back
+        throw DriverError("bubble_7_Interval must be a whole number from 0 to " +
+                          std::to_string(static_cast<int>(FC::kMaxInterval)) + "; nothing changed");
+    }
     return {{"bubble_Size_Percent", fc->bubble_Size_Percent}, {"bubble_7_Interval", fc->bubble_7_Interval}};
 }
 
@@ -164,9 +194,9 @@ void AddGameplayDriver(HeadlessDriver& driver) {
         if (!pc) return;
         const mb::Vec3 pC = m.C->gameObject()->position();
         const mb::Vec2 vC = m.C->rb ? m.C->rb->velocity() : mb::Vec2{};
-        log->merges.push_back({{"a", PieceShort(*pc, m.A, m.pA, m.vA)},
-                               {"b", PieceShort(*pc, m.B, m.pB, m.vB)},
-                               {"result", PieceShort(*pc, m.C, pC, vC)},
+        log->merges.push_back({{"a", PieceShort(*pc, m.A, m.levelA, m.pA, m.vA)},
+                               {"b", PieceShort(*pc, m.B, m.levelB, m.pB, m.vB)},
+                               {"result", PieceShort(*pc, m.C, m.C->myNumber, pC, vC)},
                                {"scoreAdded", m.scoreAdded}});
     };
     // Runs after every physics step's per-step callbacks, so a new held piece is seen in the step that dealt it.

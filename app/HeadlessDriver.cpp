@@ -1,8 +1,9 @@
-// The driver's core commands and the common part of its state.
+// The driver's core commands, the common part of its state and the reading of its input lines.
 #include "app/HeadlessDriver.h"
 
 #include "Script/CS_GameInstance.h"
 #include "app/App.h"
+#include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/firebase/Backend.h"
 #include "platform/log/Log.h"
@@ -10,30 +11,47 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Lookup.h"
 
+#include <cerrno>
+#include <cmath>
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include <poll.h>
+#include <unistd.h>
 
 using namespace mb;
 using nlohmann::json;
 
 namespace {
 
-double Number(const json& request, const char* name) {
-    auto it = request.find(name);
-    if (it == request.end() || !it->is_number()) throw DriverError(std::string("\"") + name + "\" must be a number");
-    return it->get<double>();
+constexpr int kMaxBackendCount = 1'000'000;
+
+std::string Quoted(const char* name) { return std::string("\"") + name + "\""; }
+
+// 1e+30 rather than 1000000000000000019884624838656.
+std::string Shown(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
 }
 
-bool Boolean(const json& request, const char* name) {
-    auto it = request.find(name);
-    if (it == request.end() || !it->is_boolean()) throw DriverError(std::string("\"") + name + "\" must be true or false");
-    return it->get<bool>();
-}
+// Copying or walking a value recurses once per level, so a hostile depth would end the process.
+constexpr size_t kMaxDepth = 100;
 
-std::string Text(const json& request, const char* name) {
-    auto it = request.find(name);
-    if (it == request.end() || !it->is_string()) throw DriverError(std::string("\"") + name + "\" must be a string");
-    return it->get<std::string>();
+bool DeeperThan(const json& value, size_t limit) {
+    std::vector<std::pair<const json*, size_t>> open{{&value, 1}};
+    while (!open.empty()) {
+        auto [v, depth] = open.back();
+        open.pop_back();
+        if (!v->is_structured()) continue;
+        if (depth > limit) return true;
+        for (const json& child : *v) open.emplace_back(&child, depth + 1);
+    }
+    return false;
 }
 
 void CollectActive(const engine::Object& object, json& names) {
@@ -52,7 +70,109 @@ engine::Key KeyNamed(const std::string& name) {
     throw DriverError("unknown key " + name);
 }
 
+// Lines read straight from a file descriptor, so that whether more input is coming can be
+// asked between frames without waiting (a stream's own buffer would hide that).
+class FdInput : public DriverInput {
+public:
+    explicit FdInput(int fd) : fd_(fd) {}
+
+    bool Next(std::string& line) override {
+        for (;;) {
+            const auto end = buffer_.find('\n');
+            if (end != std::string::npos) {
+                line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return true;
+            }
+            if (ended_) {
+                if (buffer_.empty()) return false;
+                line = std::move(buffer_);   // a last line without its newline
+                buffer_.clear();
+                return true;
+            }
+            ReadSome();
+        }
+    }
+
+    bool Drained() override {
+        while (!ended_) {
+            pollfd p{fd_, POLLIN, 0};
+            const int ready = ::poll(&p, 1, 0);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready == 0) return false;   // open, nothing sent yet
+            ReadSome();
+            if (!ended_) return false;      // more input arrived: a command may follow
+        }
+        return buffer_.find_first_not_of(" \t\r\n") == std::string::npos;
+    }
+
+private:
+    void ReadSome() {
+        char chunk[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+            if (got > 0) {
+                buffer_.append(chunk, static_cast<size_t>(got));
+                return;
+            }
+            if (got < 0 && errno == EINTR) continue;
+            ended_ = true;   // the end, or an input that cannot be read any more
+            return;
+        }
+    }
+
+    int fd_;
+    std::string buffer_;
+    bool ended_ = false;
+};
+
+class StreamInput : public DriverInput {
+public:
+    explicit StreamInput(std::istream& in) : in_(in) {}
+    bool Next(std::string& line) override { return static_cast<bool>(std::getline(in_, line)); }
+
+private:
+    std::istream& in_;
+};
+
 } // namespace
+
+namespace driver {
+
+double Number(const json& request, const char* name, double min, double max) {
+    auto it = request.find(name);
+    if (it == request.end() || !it->is_number()) throw DriverError(Quoted(name) + " must be a number");
+    const double value = it->get<double>();
+    if (!std::isfinite(value) || value < min || value > max) {
+        throw DriverError(Quoted(name) + " must be from " + Shown(min) + " to " + Shown(max) + ", not " + Shown(value));
+    }
+    return value;
+}
+
+int Whole(const json& request, const char* name, int min, int max) {
+    const double value = Number(request, name, min, max);
+    if (value != std::floor(value)) throw DriverError(Quoted(name) + " must be a whole number, not " + Shown(value));
+    return static_cast<int>(value);
+}
+
+bool Boolean(const json& request, const char* name) {
+    auto it = request.find(name);
+    if (it == request.end() || !it->is_boolean()) throw DriverError(Quoted(name) + " must be true or false");
+    return it->get<bool>();
+}
+
+std::string Text(const json& request, const char* name) {
+    auto it = request.find(name);
+    if (it == request.end() || !it->is_string()) throw DriverError(Quoted(name) + " must be a string");
+    return it->get<std::string>();
+}
+
+} // namespace driver
+
+using driver::Boolean;
+using driver::Number;
+using driver::Text;
+using driver::Whole;
 
 HeadlessDriver::HeadlessDriver(App& app) : app_(app), capture_(std::make_unique<log::Capture>()) {
     AddCoreCommands();
@@ -65,27 +185,36 @@ void HeadlessDriver::AddCommand(const std::string& op, Command command) { comman
 
 void HeadlessDriver::AddStateSection(StateSection section) { sections_.push_back(std::move(section)); }
 
-void HeadlessDriver::RunFrames(int n) {
-    for (int i = 0; i < n && !app_.quitRequested(); ++i) app_.Frame(kFrameSeconds);
+int HeadlessDriver::RunFrames(int n) {
+    int i = 0;
+    for (; i < n && !app_.quitRequested() && !(input_ && input_->Drained()); ++i) app_.Frame(kFrameSeconds);
+    return i;
 }
 
 void HeadlessDriver::AddCoreCommands() {
     using Type = engine::InputEvent::Type;
     AddCommand("frames", [this](const json& r) {
-        const double n = Number(r, "n");
-        if (n < 0 || n > 1e7 || n != static_cast<int>(n)) throw DriverError("\"n\" must be a whole number from 0");
-        RunFrames(static_cast<int>(n));
-        return json{{"frame", engine::Time::frameCount()}};
+        const int n = Whole(r, "n", 0, 10'000'000);
+        json answer = {{"frame", 0}};
+        if (RunFrames(n) < n && input_ && input_->Drained()) answer["stopped"] = "input closed";
+        answer["frame"] = engine::Time::frameCount();
+        return answer;
     });
     AddCommand("pointer", [this](const json& r) {
         const std::string action = Text(r, "action");
-        const Vec2 at{static_cast<float>(Number(r, "x")), static_cast<float>(Number(r, "y"))};
         Type type;
         if (action == "down") type = Type::PointerDown;
         else if (action == "move") type = Type::PointerMove;
         else if (action == "up") type = Type::PointerUp;
         else throw DriverError("\"action\" must be down, move or up");
-        app_.engine().PostEvent({type, at});
+        const auto screen = device::Device::Current().GetScreenSize();
+        const double x = Number(r, "x", -1e9, 1e9), y = Number(r, "y", -1e9, 1e9);
+        // The last pixel ends at the width: x == width is already outside.
+        if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) {
+            throw DriverError("the pointer (" + Shown(x) + ", " + Shown(y) + ") is outside the " +
+                              std::to_string(screen.width) + "x" + std::to_string(screen.height) + " screen");
+        }
+        app_.engine().PostEvent({type, Vec2{static_cast<float>(x), static_cast<float>(y)}});
         return json::object();
     });
     AddCommand("key", [this](const json& r) {
@@ -120,9 +249,16 @@ void HeadlessDriver::AddCoreCommands() {
     AddCommand("backend", [this](const json& r) {
         firebase::TestHooks* hooks = app_.backend() ? app_.backend()->Hooks() : nullptr;
         if (!hooks) throw DriverError("backend hooks exist only on the local backend");
-        if (r.contains("offline")) hooks->SetOffline(Boolean(r, "offline"));
-        if (r.contains("failNext")) hooks->FailNext(Text(r, "failNext"), static_cast<int>(Number(r, "count")));
-        if (r.contains("delay")) hooks->DelayAnswers(static_cast<int>(Number(r, "delay")));
+        // Every field is checked before any takes effect, so a refused command changes nothing.
+        const std::optional<bool> offline = r.contains("offline") ? std::optional(Boolean(r, "offline")) : std::nullopt;
+        const std::optional<std::string> failNext =
+            r.contains("failNext") ? std::optional(Text(r, "failNext")) : std::nullopt;
+        const int count = failNext ? Whole(r, "count", 0, kMaxBackendCount) : 0;
+        const std::optional<int> delay =
+            r.contains("delay") ? std::optional(Whole(r, "delay", 0, kMaxBackendCount)) : std::nullopt;
+        if (offline) hooks->SetOffline(*offline);
+        if (failNext) hooks->FailNext(*failNext, count);
+        if (delay) hooks->DelayAnswers(*delay);
         return json{{"requests", hooks->Requests()}};
     });
     AddCommand("state", [this](const json&) { return State(); });
@@ -184,6 +320,9 @@ json HeadlessDriver::Handle(const std::string& line) {
     try {
         const json request = json::parse(line);
         if (!request.is_object()) throw DriverError("a command is a JSON object");
+        if (DeeperThan(request, kMaxDepth)) {
+            throw DriverError("a command nests at most " + std::to_string(kMaxDepth) + " levels");
+        }
         const std::string op = Text(request, "op");
         auto it = commands_.find(op);
         if (it == commands_.end()) throw DriverError("unknown op " + op);
@@ -198,12 +337,27 @@ json HeadlessDriver::Handle(const std::string& line) {
     return answer;
 }
 
-int HeadlessDriver::Run(std::istream& in, std::ostream& out) {
+int HeadlessDriver::Run(DriverInput& in, std::ostream& out) {
+    input_ = &in;
     std::string line;
-    while (!finished_ && !app_.quitRequested() && std::getline(in, line)) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        out << Handle(line).dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+    while (!finished_ && !app_.quitRequested() && in.Next(line)) {
+        // Every line gets its answer, a blank one too: the client waits for one per line.
+        const json answer = line.find_first_not_of(" \t\r") == std::string::npos
+                                ? json{{"ok", false}, {"error", "an empty line is no command"}}
+                                : Handle(line);
+        out << answer.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
         out.flush();
     }
+    input_ = nullptr;
     return 0;
+}
+
+int HeadlessDriver::Run(std::istream& in, std::ostream& out) {
+    StreamInput input(in);
+    return Run(input, out);
+}
+
+int HeadlessDriver::RunFd(int fd, std::ostream& out) {
+    FdInput input(fd);
+    return Run(input, out);
 }

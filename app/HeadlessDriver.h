@@ -22,6 +22,27 @@ struct DriverError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A command's fields, checked before anything acts on them: each throws a DriverError naming
+// the field when it is missing, of another JSON type or out of range.
+namespace driver {
+/// A finite JSON number from `min` to `max`.
+double Number(const nlohmann::json& request, const char* name, double min, double max);
+/// A whole JSON number from `min` to `max`.
+int Whole(const nlohmann::json& request, const char* name, int min, int max);
+bool Boolean(const nlohmann::json& request, const char* name);
+std::string Text(const nlohmann::json& request, const char* name);
+} // namespace driver
+
+/// Where the driver's request lines come from.
+class DriverInput {
+public:
+    virtual ~DriverInput() = default;
+    /// The next line, waiting for it; false once the input has ended.
+    virtual bool Next(std::string& line) = 0;
+    /// Whether the input has ended with no command left in it; never waits.
+    virtual bool Drained() { return false; }
+};
+
 class HeadlessDriver {
 public:
     /// Handles one request; returns the answer's fields ("ok" is added).
@@ -40,11 +61,16 @@ public:
     /// Answers one request line.
     nlohmann::json Handle(const std::string& line);
     /// Serves requests until "quit", the end of the input or the game quitting.
+    int Run(DriverInput& in, std::ostream& out);
     int Run(std::istream& in, std::ostream& out);
+    /// As Run, from a file descriptor (standard input in the game): a "frames" run stops once
+    /// that input has closed with no command after it, as nobody is left to wait for it.
+    int RunFd(int fd, std::ostream& out);
     bool finished() const { return finished_; }
 
-    /// Advances `n` frames, stopping early when the game quits.
-    void RunFrames(int n);
+    /// Advances `n` frames, stopping early when the game quits or the input has drained;
+    /// returns the frames run.
+    int RunFrames(int n);
     App& app() { return app_; }
 
 private:
@@ -55,6 +81,7 @@ private:
     std::map<std::string, Command> commands_;
     std::vector<StateSection> sections_;
     std::unique_ptr<mb::log::Capture> capture_;
+    DriverInput* input_ = nullptr;   // while Run serves it
     bool finished_ = false;
 };
 

@@ -5,14 +5,19 @@
 
 namespace {
 
-bool ParseSize(const std::string& text, int& w, int& h) {
+// Leaves `width` and `height` alone unless the whole text is a size from 16x16 to 8192x8192.
+bool ParseSize(const std::string& text, int& width, int& height) {
     const auto x = text.find('x');
     if (x == std::string::npos) return false;
     const char* begin = text.data();
+    int w = 0, h = 0;
     auto [p1, e1] = std::from_chars(begin, begin + x, w);
     auto [p2, e2] = std::from_chars(begin + x + 1, begin + text.size(), h);
-    return e1 == std::errc() && e2 == std::errc() && p1 == begin + x && p2 == begin + text.size() && w >= 16 &&
-           h >= 16 && w <= 8192 && h <= 8192;
+    if (e1 != std::errc() || e2 != std::errc() || p1 != begin + x || p2 != begin + text.size()) return false;
+    if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+    width = w;
+    height = h;
+    return true;
 }
 
 } // namespace
@@ -33,20 +38,28 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             out = args[++i];
             return true;
         };
+        // An empty folder or file would quietly mean the default, for a data folder the player's own.
+        auto path = [&](std::filesystem::path& out) {
+            std::string text;
+            if (!value(text)) return false;
+            if (text.empty()) {
+                error = a + " needs a path, not an empty one";
+                return false;
+            }
+            out = text;
+            return true;
+        };
         std::string v;
         if (a == "--headless") {
             o.headless = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--data-dir") {
-            if (!value(v)) return false;
-            o.dataDir = v;
+            if (!path(o.dataDir)) return false;
         } else if (a == "--settings") {
-            if (!value(v)) return false;
-            o.settingsFile = v;
+            if (!path(o.settingsFile)) return false;
         } else if (a == "--assets") {
-            if (!value(v)) return false;
-            o.assetsDir = v;
+            if (!path(o.assetsDir)) return false;
         } else if (a == "--lang") {
             if (!value(o.lang)) return false;
         } else if (a == "--seed") {

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     }
     if (options.headless) {
         HeadlessDriver driver(app);
-        return driver.Run(std::cin, std::cout);
+        return driver.RunFd(0, std::cout);   // standard input, read so that its closing is seen mid-run
     }
     return app.RunWindowed();
 }

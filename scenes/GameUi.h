@@ -34,9 +34,14 @@ inline constexpr float kPieceDrag = 0.1f;
 inline constexpr float kPieceAngularDrag = 0.8f;
 inline constexpr int kVelocityIterations = 10;
 inline constexpr int kPositionIterations = 8;
-/// The camera: portrait, wide enough at 9:16 for the box with its walls (11.3 units).
-inline constexpr float kCameraY = 0.6f;
-inline constexpr float kCameraHalfHeight = 10.2f;
+/// The camera: portrait, kept on the screen's centre. The game-over picture is the screen's middle
+/// 1080 × 1341 design units, raised by 45 pixels, so the box with its floor (13.1 units tall) must
+/// stand there whatever the screen: half-height and centre put it inside that picture at every
+/// phone and tablet shape and under the score, next and rank widgets.
+inline constexpr float kCameraY = -0.94f;
+inline constexpr float kCameraHalfHeight = 11.8f;
+/// How far the floor's strip shows below the box, in world units.
+inline constexpr float kFloorBelowBox = 0.5f;
 
 }  // namespace game_layout
 

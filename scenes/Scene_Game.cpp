@@ -5,11 +5,13 @@
 #include "Script/Camera/CameraScreenResolution.h"
 #include "Script/Camera/TargetFps.h"
 #include "Script/Game/CS_Bubble.h"
+#include "Script/Game/CS_DifficultyController.h"
 #include "Script/Game/CS_DragInputController.h"
 #include "Script/Game/CS_Eff_MergeBubble.h"
 #include "Script/Game/CS_PlayController.h"
 #include "Script/UI/AskReview/CS_AskReivew.h"
 #include "Script/UI/CS_UI_GameOver.h"
+#include "Script/UI/InGame/CS_UI_NewRecord.h"
 #include "Script/UI/InGame/CS_UI_PercentRanking.h"
 #include "Script/UI/InGame/CS_UI_Share.h"
 #include "Script/UI/Ranking/CS_Ranking_Panel.h"
@@ -22,6 +24,7 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -36,6 +39,7 @@
 #include "scenes/art/Brush.h"
 #include "scenes/sound/SoundBank.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace mb;
@@ -51,6 +55,11 @@ constexpr int kOrderGuide = -10;
 constexpr int kOrderFrame = 20;
 constexpr int kOrderLine = 30;
 constexpr int kOrderEffect = 40;
+constexpr int kOrderChart = 25;
+
+// The game-over column (screenshot, card, banner) is laid out for a canvas 1920 units tall; on
+// a shorter canvas (a landscape window) it is shrunk to fit.
+constexpr float kGameOverColumnHeight = 1900;
 
 render::SpriteRenderer* WorldSprite(Object* o, const art::SpritePtr& sprite, int order) {
     auto* sr = o->AddComponent<render::SpriteRenderer>();
@@ -239,14 +248,14 @@ void BuildSceneGame(Scene& scene) {
     auto* camera = cameraObject->AddComponent<render::Camera>();
     camera->orthographicSize = L::kCameraHalfHeight;
     camera->backgroundColor = Color::Hex(0xf6e7c8);
-    // Portrait, fitted to the width on screens narrower than 9:16 and anchored at the bottom,
-    // so the box and its floor stay in view whatever the phone's shape.
+    // Portrait, fitted to the width on screens narrower than 9:16 and kept on its centre, so the
+    // box with its floor stays in view and inside the game-over picture whatever the shape.
     auto* fit = cameraObject->AddComponent<CameraScreenResolution>();
     fit->IsVerticalMode = true;
     fit->OverScan = true;
     fit->WantedScreenX = L::kCameraHalfHeight * 9.0f / 16.0f;
     fit->WantedScreenY = L::kCameraHalfHeight;
-    fit->adaptPositionY = -1;
+    fit->adaptPositionY = 0;
     cameraObject->AddComponent<TargetFps>();
 
     // The box art is 320 x 400 px at 40 px per unit with 18 px walls; it is stretched so that
@@ -264,10 +273,22 @@ void BuildSceneGame(Scene& scene) {
     auto* boxSunset = WorldSprite(scene, "sr_Box_Sunset", art.boxSunset, kOrderBox + 1, boxCentre, boxScale);
     auto* frame = WorldSprite(scene, "sr_BoxFrame", art.boxFrame, kOrderFrame, boxCentre, boxScale);
     auto* frameSunset = WorldSprite(scene, "sr_BoxFrame_Sunset", art.boxFrameSunset, kOrderFrame + 1, boxCentre, boxScale);
+    // The floor's strip tucks 0.15 units under the box and shows kFloorBelowBox below it.
+    constexpr float kFloorArtH = 48;
     const Vec3 floorAt{0, boxBottom + 0.15f, 0};
-    const Vec3 floorScale{kArtW / kArtPpu * boxScale.x / 10 * 1.04f, 1, 1};
+    const Vec3 floorScale{kArtW / kArtPpu * boxScale.x / 10 * 1.04f, (0.15f + L::kFloorBelowBox) / (kFloorArtH / kArtPpu), 1};
     auto* floor = WorldSprite(scene, "go_Floor", art.floor, kOrderBox - 1, floorAt, floorScale);
     auto* floorCat = WorldSprite(scene, "go_Floor_Cat", art.floorCat, kOrderBox - 1, floorAt, floorScale);
+
+    // The level chart hangs just under the floor, in the upper part of the strip down to the
+    // bottom of the view (the skin toggle keeps the lower corner), shrunk when the strip is low.
+    const float floorBottom = floorAt.y - kFloorArtH / kArtPpu * floorScale.y;
+    const float viewBottom = L::kCameraY - L::kCameraHalfHeight;
+    const float chartHeight = art.levelChart[art::kSkinDefault]->worldSize().y;
+    const float chartScale = std::clamp((floorBottom - viewBottom) * 0.45f / chartHeight, 0.2f, 1.0f);
+    const float chartGap = 0.3f * chartScale;
+    auto* chart = WorldSprite(scene, "sr_CircleOfEvolution", art.levelChart[art::kSkinDefault], kOrderChart,
+                              {0, floorBottom - chartGap - chartHeight * chartScale / 2, 0}, {chartScale, chartScale, 1});
 
     // Walls and floor: static colliders, the walls' inner faces at x = -5 and 5. They reach far
     // above the box so that a piece pushed up by a blast still falls back in.
@@ -311,6 +332,9 @@ void BuildSceneGame(Scene& scene) {
     pc->go_Floor = {floor->gameObject(), floorCat->gameObject()};
     pc->sprites_Bg = {art.bg, art.bgCat};
     pc->colors_Bg = {Color::White(), Color::White()};
+    pc->sr_CircleOfEvolution = chart;
+    pc->sprite_CircleOfEvolution = {art.levelChart[art::kSkinDefault], art.levelChart[art::kSkinCat]};
+    controllerObject->AddComponent<CS_DifficultyController>();
     pc->gameOverLine = lineSprite;
     pc->playStatedTime = GameTime();
 
@@ -343,13 +367,17 @@ void BuildSceneGame(Scene& scene) {
     pc->tmp_NextFruit_Next = Caption(main, "tmp_NextFruit_Next", {1, 1}, {-150, -40}, {240, 60}, 40, "Next", ink);
     pc->image_NextBubble = Picture(pc->image_NextFruit_Bg->gameObject(), "image_NextBubble", {0.5f, 0.5f}, {0, 0}, {256, 256}, nullptr);
     pc->image_NextBubble->gameObject()->transform().localScale = {0.65f, 0.65f, 1};
-    pc->go_Tutorial = Label(main, "go_Tutorial", {0.5f, 0.5f}, {0, 520}, {700, 120}, 90, "\u2190  \u2192", ink)->gameObject();
+    // The arrows sit just under the held piece's centre (its height above the screen's centre at
+    // 9:16, in canvas units), above the box.
+    const float heldPieceAbove = (L::kSpawnY - L::kCameraY) * 960 / L::kCameraHalfHeight;
+    pc->go_Tutorial = Label(main, "go_Tutorial", {0.5f, 0.5f}, {0, heldPieceAbove - 45}, {700, 120}, 90, "\u2190  \u2192", ink)->gameObject();
 
-    // The rank bar under the score, clear of the ranking button and the next piece: the season
-    // best as a pale bar, the running score gliding over it, and the share still to beat below.
+    // The rank bar under the score, clear of the ranking button, the next piece and the box's top:
+    // the season best as a pale bar, the running score gliding over it, and the share still to
+    // beat below.
     auto rankSlider = [&](const char* name, Color track, Color fill) {
         Object* o = main->CreateChild(name);
-        PlaceRect(o, {0.5f, 1}, {100, -320}, {440, 34});
+        PlaceRect(o, {0.5f, 1}, {100, -260}, {440, 34});
         auto* slider = o->AddComponent<ui::Slider>();
         slider->color = track;
         slider->fillColor = fill;
@@ -360,7 +388,7 @@ void BuildSceneGame(Scene& scene) {
     pc->slider_Rank = rankSlider("slider_Rank", Color::Hex(0xe9d3a8), Color::Hex(0xc9a26a));
     pc->slider_Rank_2 = rankSlider("slider_Rank_2", Color{0, 0, 0, 0}, Color::Hex(0xd0452b));
     Object* percent = main->CreateChild("PercentRanking", false);   // shown by its first refresh
-    PlaceRect(percent, {0.5f, 1}, {100, -372}, {440, 60});
+    PlaceRect(percent, {0.5f, 1}, {100, -312}, {440, 60});
     pc->PercentRanking = percent->AddComponent<CS_UI_PercentRanking>();
     pc->PercentRanking->text_Num = {Label(percent, "text_Num", {0.5f, 0.5f}, {0, 0}, {440, 60}, 40, "", ink)};
 
@@ -373,7 +401,7 @@ void BuildSceneGame(Scene& scene) {
 
     // The pause button stops game time and audio (only while time runs) and shows the pause page;
     // the page's continue button hides it and resumes both.
-    auto* pauseButton = IconButton(main, "Click_PauseButton", {0, 1}, {100, -290}, 140, art.buttons.pause, nullptr, [pc] {
+    auto* pauseButton = IconButton(main, "Click_PauseButton", {0, 1}, {100, -255}, 140, art.buttons.pause, nullptr, [pc] {
         if (Time::timeScale() <= 0) return;
         pc->Time_Pause();
         if (CS_Sound_Controller::Sound_Controller) CS_Sound_Controller::Sound_Controller->PauseSound();
@@ -381,7 +409,32 @@ void BuildSceneGame(Scene& scene) {
     });
     pc->image_Pause_Button_Sunset =
         Picture(pauseButton->gameObject(), "image_Pause_Button_Sunset", {0.5f, 0.5f}, {0, 0}, {140, 140}, art.buttons.pauseSunset);
-    IconButton(main, "Click_OpenRanking", {0, 1}, {270, -290}, 140, art.buttons.ranking, "Ranking", [pc] { pc->Click_OpenRanking(); });
+    IconButton(main, "Click_OpenRanking", {0, 1}, {270, -255}, 140, art.buttons.ranking, "Ranking", [pc] { pc->Click_OpenRanking(); });
+
+    // The skin toggle in the lower right corner, under the level chart's strip: a plate with the
+    // current skin's face on it, and the sunset look of both over them (hidden until the sunset
+    // fades them in).
+    {
+        auto* toggle = IconButton(main, "Click_SkinToggle", {1, 0}, {-130, 120}, 130, art.buttons.skinToggleBg, "Skin",
+                                  [pc] { pc->Click_SkinToggle(); });
+        Object* plate = toggle->gameObject();
+        pc->image_SkinToggle_Bg = Picture(plate, "image_SkinToggle_Bg", {0.5f, 0.5f}, {0, 0}, {130, 130}, art.buttons.skinToggleBgSunset);
+        pc->image_SkinToggle_Bg->gameObject()->SetActive(false);
+        const char* faces[] = {"go_SkinToggle_0", "go_SkinToggle_1"};
+        const char* overlays[] = {"image_SkinToggle_0", "image_SkinToggle_1"};
+        ui::Image* sunsetFaces[2] = {};
+        for (int skin = 0; skin < art::kSkinCount; ++skin) {
+            ui::Image* face = Picture(plate, faces[skin], {0.5f, 0.5f}, {0, 0}, {110, 110}, art.buttons.skinToggle[skin]);
+            sunsetFaces[skin] = Picture(face->gameObject(), overlays[skin], {0.5f, 0.5f}, {0, 0}, {110, 110},
+                                        art.buttons.skinToggleSunset[skin]);
+            sunsetFaces[skin]->gameObject()->SetActive(false);
+            face->gameObject()->SetActive(skin == art::kSkinDefault);   // the skin decides at start
+        }
+        pc->go_SkinToggle_0 = sunsetFaces[0]->gameObject()->parent();
+        pc->go_SkinToggle_1 = sunsetFaces[1]->gameObject()->parent();
+        pc->image_SkinToggle_0 = sunsetFaces[0];
+        pc->image_SkinToggle_1 = sunsetFaces[1];
+    }
 
     pc->panel_Pause = StretchedPanel(canvasObject, "panel_Pause", Color::Hex(0x000000, 0.55f), false);
     {
@@ -394,13 +447,26 @@ void BuildSceneGame(Scene& scene) {
     }
     pc->rect_CircleMask = MakeIris(canvasObject);
 
-    // The game-over panel; the game-over chain fills its view and shows it last.
+    // The game-over panel; the game-over chain fills its view and shows it last. Its column holds
+    // the screenshot, the card and the banner, top to bottom.
     Object* over = StretchedPanel(canvasObject, "panel_GameOver", Color::Hex(0x000000, 0.55f), false);
     pc->panel_GameOver = over;
     auto* view = over->AddComponent<CS_UI_GameOver>();
     pc->UI_GameOver = view;
-    Object* card = over->CreateChild("panel_Card");
-    PlaceRect(card, {0.5f, 0.5f}, {0, 80}, {860, 980});
+    Object* column = over->CreateChild("panel_GameOverColumn");
+    PlaceRect(column, {0.5f, 0.5f}, {0, 0}, {1080, kGameOverColumnHeight});
+    {
+        const Vec2 screen = render::ScreenSize();
+        if (screen.x > 0 && screen.y > 0) {
+            const float canvasHeight = screen.y / canvas->scaleFactor();
+            const float columnFit = std::min(1.0f, canvasHeight / kGameOverColumnHeight);
+            column->transform().localScale = {columnFit, columnFit, 1};
+        }
+    }
+    // The card is 1120 tall with its top at 570: the titles and scores, the two bars, the percent
+    // line and the name, then the buttons along its bottom.
+    Object* card = column->CreateChild("panel_Card");
+    PlaceRect(card, {0.5f, 0.5f}, {0, 10}, {860, 1120});
     auto* cardImage = card->AddComponent<ui::Image>();
     cardImage->sprite = art.panel;
     cardImage->type = ui::Image::Type::Sliced;
@@ -410,22 +476,57 @@ void BuildSceneGame(Scene& scene) {
     view->panel_NewRecord =
         Caption(card, "panel_NewRecord", {0.5f, 1}, {0, -120}, {700, 90}, 64, "NewRecord", Color::Hex(0xd0452b))->gameObject();
     Caption(card, "tmp_HighScore_Title", {0.5f, 1}, {0, -360}, {700, 40}, 36, "BestScore", ink);
-    view->text_Score = Label(card, "text_Score", {0.5f, 1}, {0, -260}, {700, 160}, 140, "0", ink);
+    view->text_Score = Label(card, "text_Score", {0.5f, 1}, {0, -260}, {460, 160}, 140, "0", ink);
     view->text_HighScore = Label(card, "text_HighScore", {0.5f, 1}, {0, -420}, {700, 90}, 60, "0", ink);
-    view->text_BeatUserPercent = Label(card, "text_BeatUserPercent", {0.5f, 1}, {0, -560}, {760, 120}, 44, "", ink);
+
+    // The new-record view's ranks and scores, either side of the score (written only by its
+    // refresh), and the missed-record panel in the title's place, hidden when it is created.
+    {
+        Object* record = card->CreateChild("uI_NewRecord");
+        PlaceRect(record, {0.5f, 1}, {0, -260}, {820, 160});
+        auto* newRecord = record->AddComponent<CS_UI_NewRecord>();
+        const Color soft = Color::Hex(0x8a6a50);
+        newRecord->text_Last_Rank = Label(record, "text_Last_Rank", {0.5f, 0.5f}, {-320, 30}, {160, 50}, 36, "", soft);
+        newRecord->text_Last_Score = Label(record, "text_Last_Score", {0.5f, 0.5f}, {-320, -30}, {160, 50}, 36, "", soft);
+        newRecord->text_Current_Rank = Label(record, "text_Current_Rank", {0.5f, 0.5f}, {320, 30}, {160, 50}, 36, "", ink);
+        newRecord->text_Current_Score = Label(record, "text_Current_Score", {0.5f, 0.5f}, {320, -30}, {160, 50}, 36, "", ink);
+        Object* fail = card->CreateChild("panel_NewRecordFail");
+        PlaceRect(fail, {0.5f, 1}, {0, -120}, {700, 90});
+        Caption(fail, "tmp_NewRecordFail", {0.5f, 0.5f}, {0, 0}, {700, 90}, 56, "NewRecordFail", ink);
+        newRecord->panel_NewRecordFail = fail;
+        pc->uI_NewRecord = newRecord;
+    }
+
+    // The two bars: the best score's share of the top score, then this game's.
+    auto panelBar = [&](const char* name, const char* key, float fromTop, const art::SpritePtr& fill) {
+        Caption(card, (std::string("tmp_") + name).c_str(), {0.5f, 1}, {-320, fromTop}, {170, 44}, 32, key, ink);
+        Object* o = card->CreateChild(name);
+        PlaceRect(o, {0.5f, 1}, {80, fromTop}, {560, 38});
+        auto* bar = o->AddComponent<ui::Slider>();
+        bar->background = art.barTrack;
+        bar->fillSprite = fill;
+        bar->raycastTarget = false;
+        bar->SetRange(0, 1);
+        return bar;
+    };
+    view->slider_Last = panelBar("slider_Last", "Best", -510, art.barFillBest);
+    view->slider_Currnet = panelBar("slider_Currnet", "Score", -570, art.barFillCurrent);
+
+    view->text_BeatUserPercent = Label(card, "text_BeatUserPercent", {0.5f, 1}, {0, -670}, {760, 110}, 44, "", ink);
     // The fill writes this one; a binder without a key gives it the language's font.
     view->text_BeatUserPercent->gameObject()->AddComponent<CS_TextBinder>();
     // The panel's rank label names the player (the percentage is the text above).
     Object* nickname = card->CreateChild("percentRanking", false);
-    PlaceRect(nickname, {0.5f, 1}, {0, -645}, {760, 40});   // between the percent text and the buttons
+    PlaceRect(nickname, {0.5f, 1}, {0, -750}, {760, 40});   // between the percent text and the buttons
     view->percentRanking = nickname->AddComponent<CS_UI_PercentRanking>();
     view->percentRanking->isNickName = true;
     view->percentRanking->text_Num = {Label(nickname, "text_Num", {0.5f, 0.5f}, {0, 0}, {760, 40}, 34, "", ink)};
     view->percentRanking->text_Num[0]->gameObject()->AddComponent<CS_TextBinder>();   // the language's font for the name
+    constexpr float kButtonsY = -395;   // from the card's centre
     view->go_Button_Retry_Wide =
-        TextButton(card, "go_Button_Retry_Wide", {0, -330}, {300, 300}, art.buttons.restart, [pc] { pc->RestartGame(); })->gameObject();
+        TextButton(card, "go_Button_Retry_Wide", {0, kButtonsY}, {300, 300}, art.buttons.restart, [pc] { pc->RestartGame(); })->gameObject();
     view->go_Button_Retry =
-        TextButton(card, "go_Button_Retry", {0, -330}, {220, 220}, art.buttons.restart, [pc] { pc->RestartGame(); })->gameObject();
+        TextButton(card, "go_Button_Retry", {0, kButtonsY}, {220, 220}, art.buttons.restart, [pc] { pc->RestartGame(); })->gameObject();
     for (Object* retry : {view->go_Button_Retry_Wide.get(), view->go_Button_Retry.get()})
         Caption(retry, "caption", {0.5f, 0}, {0, 44}, {420, 48}, 36, "Restart", Color::White());
 
@@ -433,10 +534,20 @@ void BuildSceneGame(Scene& scene) {
     auto* share = canvasObject->AddComponent<CS_UI_Share>();
     pc->UI_Share = share;
     // The game-over picture stands above the card at the capture's shape (1080 x 1341).
-    share->rawImage_ScreenShot = Picture(over, "rawImage_ScreenShot", {0.5f, 0.5f}, {0, 750}, {260, 323}, nullptr);
-    IconButton(card, "Click_Share", {0.5f, 0.5f}, {-300, -330}, 180, art.buttons.share, "Share", [share] { share->Click_Share(); });
-    IconButton(card, "Click_OpenRanking", {0.5f, 0.5f}, {300, -330}, 180, art.buttons.ranking, "Ranking",
+    share->rawImage_ScreenShot = Picture(column, "rawImage_ScreenShot", {0.5f, 0.5f}, {0, 750}, {260, 323}, nullptr);
+    IconButton(card, "Click_Share", {0.5f, 0.5f}, {-300, kButtonsY}, 180, art.buttons.share, "Share", [share] { share->Click_Share(); });
+    IconButton(card, "Click_OpenRanking", {0.5f, 0.5f}, {300, kButtonsY}, 180, art.buttons.ranking, "Ranking",
                [pc] { pc->Click_OpenRanking(); });
+
+    // The promotional banner under the card, its caption on the ribbon's middle band.
+    {
+        Object* banner = column->CreateChild("Click_Banner");
+        PlaceRect(banner, {0.5f, 0.5f}, {0, -650}, {760, 170});
+        banner->AddComponent<ui::Image>()->sprite = art.banner;
+        banner->AddComponent<ui::Button>()->onClick = [view] { view->Click_Banner(); };
+        Caption(banner, "caption", {0.5f, 0.5f}, {0, 6}, {360, 60}, 40, "MoreGames", Color::White());
+    }
+
     // Stand-in for the master scene's ranking panel until the online ranking is built.
     canvasObject->AddComponent<CS_Ranking_Panel>();
     Object* review = StretchedPanel(canvasObject, "askReivewPopup", Color::Hex(0x000000, 0.55f), false);

@@ -309,6 +309,7 @@ void CS_PlayController::MergeBubble(CS_Bubble* A, CS_Bubble* B) {
 
     const Vec2 vA = A->rb ? A->rb->velocity() : Vec2{};
     const Vec2 vB = B->rb ? B->rb->velocity() : Vec2{};
+    const int levelA = A->myNumber, levelB = B->myNumber;
     A->isMergeMaterial = true;
     B->isMergeMaterial = true;
     A->gameObject()->SetActive(false);
@@ -363,5 +364,5 @@ void CS_PlayController::MergeBubble(CS_Bubble* A, CS_Bubble* B) {
     }
 
     if (CS_VibrationController::instance) CS_VibrationController::instance->Vibration(haptics::Preset::SoftImpact);
-    if (mergeObserver) mergeObserver({A, B, C, pA, pB, vA, vB, added});
+    if (mergeObserver) mergeObserver({A, B, C, pA, pB, vA, vB, added, levelA, levelB});
 }

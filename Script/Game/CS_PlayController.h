@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace mb::render {
@@ -32,6 +33,7 @@ class CS_Eff_MergeBubble;
 class CS_UI_PercentRanking;
 class CS_UI_Share;
 class CS_UI_GameOver;
+class CS_UI_NewRecord;
 class CS_AskReivew;
 
 /// What one merge did: the two pieces with their places and velocities as the merge read them,
@@ -43,6 +45,7 @@ struct MergeNote {
     mb::Vec3 pA, pB;
     mb::Vec2 vA, vB;
     int scoreAdded = 0;
+    int levelA = 0, levelB = 0;   // as the merge read them: C may reuse A's or B's entry
 };
 
 class CS_PlayController : public mb::engine::Component {
@@ -104,6 +107,7 @@ public:
     CS_UI_PercentRanking* PercentRanking = nullptr;
     CS_UI_Share* UI_Share = nullptr;
     CS_UI_GameOver* UI_GameOver = nullptr;
+    CS_UI_NewRecord* uI_NewRecord = nullptr;
     mb::audio::ClipPtr se_Bubble_Crash;
     mb::audio::ClipPtr se_Bubble_Pop;
     mb::audio::ClipPtr se_GameOver;
@@ -181,6 +185,11 @@ public:
     void GameOver_AfterNewRecordCheck();
     /// Shows the five-star review prompt.
     void ShowRatePopup();
+    /// What an outside rate-this-app popup answered.
+    enum class RatePopupResult : int { Rated, Declined, Postponed };
+    /// The outside rate popup's answer (nothing registers it): every answer but a postponement
+    /// marks the game as reviewed in the saved record and saves.
+    void PopupClosed(RatePopupResult result, const std::string& message);
     /// The steps of the game-over chain, in order, as gameOverStage holds them.
     enum GameOverStage : int { kPlaying = 0, kFrozen, kIris, kWaitBeforeAds, kRecordCheck, kPanelShown };
 

@@ -98,7 +98,9 @@ void CS_PlayController::GameOver() {
 
     {
         sdk::Attribution airbridge("Airbridge", device::Device::Current().DataFolder());
-        airbridge.SendEvent("airbridge.achieveLevel", {{"score", std::to_string(Score)}, {"noads", "1"}});
+        // Both attributes are integers on the service's side, so they go out as numbers.
+        airbridge.SendEventWithAttributes("airbridge.achieveLevel",
+                                          {{"score", std::int64_t{Score}}, {"noads", std::int64_t{1}}});
     }
 
     if (CS_GameInstance* root = CS_GameInstance::GameInstance.get()) {
@@ -223,11 +225,11 @@ void CS_PlayController::GameOver_AfterNewRecordCheck() {
         if (view.text_Score) view.text_Score->text = std::to_string(Score);
         const bool newRecord = Score > best;
         if (view.text_HighScore) view.text_HighScore->text = std::to_string(newRecord ? Score : best);
-        view.slider_Last = CS_UI_GameOver::SliderValue(newRecord ? r : share(best));
+        CS_UI_GameOver::SetBar(view.slider_Last, newRecord ? r : share(best));
         if (view.text_BeatUserPercent)
             view.text_BeatUserPercent->text = FormatText(fmt, {std::to_string(static_cast<int>(r * 100))});
         if (view.percentRanking) view.percentRanking->Refresh(0);
-        view.slider_Currnet = CS_UI_GameOver::SliderValue(r);
+        CS_UI_GameOver::SetBar(view.slider_Currnet, r);
         SetActive(view.panel_NewRecord, newRecord);
         SetActive(view.go_Score_Title, !newRecord);
         SetActive(view.go_Button_Retry_Wide, true);
@@ -244,4 +246,13 @@ void CS_PlayController::GameOver_AfterNewRecordCheck() {
 
 void CS_PlayController::ShowRatePopup() {
     if (askReivewPopup) askReivewPopup->gameObject()->SetActive(true);
+}
+
+void CS_PlayController::PopupClosed(RatePopupResult result, const std::string& message) {
+    log::Info("PopupClosed : " + message);
+    if (result == RatePopupResult::Postponed) return;
+    CS_GameInstance* root = CS_GameInstance::GameInstance.get();
+    if (!root) return;
+    root->save_Common.AppReviewed = true;
+    root->Save_Common_F();
 }

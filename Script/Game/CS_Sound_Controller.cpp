@@ -20,10 +20,9 @@ bool SoundOn() { return CS_GameInstance::GameInstance && CS_GameInstance::GameIn
 bool MusicOn() { return CS_GameInstance::GameInstance && CS_GameInstance::GameInstance->save_Common.MusicOn; }
 
 // The game-over view sits on the object of panel_GameOver, and the panel shows exactly while
-// that object is active. Outside the game scene there is no play controller, and so no panel.
-bool GameOverShowing() {
-    if (!CS_PlayController::PlayController) return false;
-    const mb::engine::Ref<mb::engine::Object>& panel = CS_PlayController::PlayController->panel_GameOver;
+// that object is active.
+bool GameOverShowing(const CS_PlayController& play) {
+    const mb::engine::Ref<mb::engine::Object>& panel = play.panel_GameOver;
     return panel && panel->activeSelf();
 }
 
@@ -75,6 +74,10 @@ void CS_Sound_Controller::PauseSound() {
 
 void CS_Sound_Controller::UnpauseSound() {
     mb::audio::AudioListener::SetPause(false);
-    if (!MusicOn() || GameOverShowing()) return;
+    if (!MusicOn()) return;
+    // Without a play screen the resume is all: the title's music goes on where the pause left it
+    // instead of starting over.
+    const CS_PlayController* play = CS_PlayController::PlayController.get();
+    if (!play || GameOverShowing(*play)) return;
     if (audioSource_Bgm) audioSource_Bgm->Play();
 }

@@ -31,8 +31,8 @@ public:
     void PlaySE_Loop(const mb::audio::ClipPtr& clip);
     /// Pauses all audio output at once (a switch: one UnpauseSound undoes any number of these).
     void PauseSound();
-    /// Resumes all audio output and restarts the music when music is on and the game-over panel
-    /// is not showing; meant for the game scene.
+    /// Resumes all audio output; in the game scene it also restarts the music when music is on
+    /// and the game-over panel is not showing. Without a play screen it only resumes.
     void UnpauseSound();
 
 protected:

@@ -4,6 +4,7 @@
 #include "platform/device/Device.h"
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/Slider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,12 @@ float CS_UI_GameOver::SliderValue(float value) {
     if (std::isnan(value)) return 0;
     return std::clamp(value, 0.0f, 1.0f);
 }
+
+void CS_UI_GameOver::SetBar(mb::ui::Slider* bar, float value) {
+    if (bar) bar->SetValue(SliderValue(value));
+}
+
+float CS_UI_GameOver::BarValue(const mb::ui::Slider* bar) { return bar ? bar->value() : 0.0f; }
 
 void CS_UI_GameOver::AnimationStart() { skAnim_Banner = {"play", true}; }
 

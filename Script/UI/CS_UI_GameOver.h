@@ -9,7 +9,10 @@
 
 #include <string>
 
-namespace mb::ui { class Text; }
+namespace mb::ui {
+class Slider;
+class Text;
+}
 class CS_UI_PercentRanking;
 
 /// The banner's animation player as far as the panel drives it: what track 0 plays.
@@ -23,9 +26,9 @@ public:
     mb::ui::Text* text_Score = nullptr;
     mb::ui::Text* text_HighScore = nullptr;
     mb::ui::Text* text_BeatUserPercent = nullptr;
-    // The two bars' values, each a share of the top score from 0 to 1: the best score, and this game.
-    float slider_Last = 0;
-    float slider_Currnet = 0;
+    // The two bars, each a share of the top score from 0 to 1: the best score, and this game.
+    mb::ui::Slider* slider_Last = nullptr;
+    mb::ui::Slider* slider_Currnet = nullptr;
     CS_UI_PercentRanking* percentRanking = nullptr;
     mb::engine::Ref<mb::engine::Object> panel_NewRecord;
     mb::engine::Ref<mb::engine::Object> go_Score_Title;
@@ -39,6 +42,10 @@ public:
     /// Bound to the banner: opens the promotional link of the settings ("links.promoUrl").
     void Click_Banner();
 
-    /// Sets a bar's value as a slider takes it: clamped to 0..1 (NaN reads as 0).
+    /// A bar's value as a slider takes it: clamped to 0..1 (NaN reads as 0).
     static float SliderValue(float value);
+    /// Sets a bar (when there is one) to `value`, clamped as SliderValue does.
+    static void SetBar(mb::ui::Slider* bar, float value);
+    /// A bar's value, 0 without a bar.
+    static float BarValue(const mb::ui::Slider* bar);
 };

@@ -46,7 +46,9 @@ int main(int argc, char** argv) {
     backend::ServerOptions options;
     options.dataDir = (root / "server").string();
     options.remoteConfigFile = std::string(MB_SOURCE_DIR) + "/assets/backend/remote_config.json";
-    options.threads = clients + 8;
+    // All clients share 127.0.0.1, so the per-address cap must admit every one of them.
+    options.threads = 2 * clients + 8;
+    options.maxConnectionsPerPeer = clients + 4;
     backend::BackendServer server(options);
     std::string error;
     if (!server.Start(&error)) {

@@ -9,13 +9,13 @@ namespace mb::firebase {
 
 std::unique_ptr<Backend> Backend::Create(const nlohmann::json& settings, const std::string& dataDir,
                                          const std::string& remoteConfigFile) {
-    nlohmann::json f = settings.is_object() && settings.contains("firebase") && settings["firebase"].is_object()
-                           ? settings["firebase"]
-                           : nlohmann::json::object();
+    const bool given = settings.is_object() && settings.contains("firebase") && !settings["firebase"].is_null();
+    nlohmann::json f = given && settings["firebase"].is_object() ? settings["firebase"] : nlohmann::json::object();
+    if (given && !settings["firebase"].is_object()) log::Warning("firebase: the setting firebase is not an object; using the local backend");
     std::string mode = f.contains("mode") && f["mode"].is_string() ? f["mode"].get<std::string>() : "";
     if (mode.empty()) mode = f.contains("projectId") || f.contains("databaseUrl") ? "rest" : "local";
     if (mode == "rest") {
-        log::Info("firebase: REST backend at " + RestSettings::FromJson(f).databaseUrl);
+        log::Info("firebase: REST backend at " + log::Address(RestSettings::FromJson(f).databaseUrl));
         return std::make_unique<RestClient>(RestSettings::FromJson(f), dataDir);
     }
     if (mode != "local") log::Warning("firebase: unknown mode \"" + mode + "\"; using the local backend");

@@ -69,8 +69,10 @@ public:
     void SetPersistenceEnabled(bool enabled) { persistence_ = enabled; }
     /// The root of the tree.
     DatabaseReference RootReference() { return DatabaseReference(this, {}); }
-    /// The node at `path` ("a/b").
-    DatabaseReference GetReference(const std::string& path) { return RootReference().Child(path); }
+    /// The node at `path` ("a/b"); "" (or only slashes) is the root.
+    DatabaseReference GetReference(const std::string& path) {
+        return path.find_first_not_of('/') == std::string::npos ? RootReference() : RootReference().Child(path);
+    }
     /// The database's address, for log lines.
     virtual std::string DatabaseUrl() const = 0;
 

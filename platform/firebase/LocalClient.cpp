@@ -32,7 +32,9 @@ bool GlobMatch(const std::string& pattern, const std::string& text) {
 }
 
 LocalClient::LocalClient(const std::string& dataDir, const std::string& remoteConfigFile, bool enforceRules)
-    : ClientBase(/*staged=*/true), dataDir_(dataDir) {
+    : ClientBase(/*staged=*/true),
+      dataDir_(dataDir),
+      installations_(dataDir + "/backend_installations.json", 7 * 24 * 3600) {
     core::CoreOptions options;
     options.databaseFile = dataDir + "/backend.sqlite";
     options.remoteConfigFile = remoteConfigFile;
@@ -174,12 +176,42 @@ Task<json> LocalClient::CallFunctionAsync(const std::string& name, const json& d
     return task;
 }
 
+std::string LocalClient::LiveInstallation(json* kept) {
+    const std::string file = dataDir_ + "/firebase_installation.json";
+    *kept = LoadAccountFile(file);
+    const std::string fid = kept->value("fid", "");
+    core::Outcome issued;
+    if (!core::IsValidInstallationId(fid) || kept->value("refreshToken", "") == "") {
+        issued = installations_.Create(core::NewInstallationId(), "local");
+    } else if (!installations_.Verify(fid, kept->value("authToken", ""))) {
+        issued = installations_.Generate(fid, kept->value("refreshToken", ""));
+        if (issued.status == core::Status::Unauthenticated) issued = installations_.Create(fid, "local");
+    } else {
+        return "";
+    }
+    if (!issued.Ok()) return issued.error;
+    (*kept)["fid"] = issued.value["fid"];
+    if (issued.value.contains("refreshToken")) (*kept)["refreshToken"] = issued.value["refreshToken"];
+    (*kept)["authToken"] = issued.value["token"];
+    if (!SaveAccountFile(file, *kept)) log::Warning("firebase: cannot keep the installation in " + file);
+    return "";
+}
+
 Task<Nothing> LocalClient::FetchRemoteConfigAsync() {
     auto task = NewTask<Nothing>();
     bool injected = Issue("FETCH", "remoteconfig/fetch");
     Enqueue([this, task, injected] {
         std::string why = Refusal(injected, "remoteconfig/fetch");
         if (!why.empty()) return FailTask(task.State(), why);
+        json installation;
+        why = LiveInstallation(&installation);
+        if (why.empty() && !installations_.Verify(installation["fid"], installation["authToken"])) {
+            why = "the installation token was refused";
+        }
+        if (!why.empty()) {
+            log::Error("firebase: remote configuration fetch failed: " + why);
+            return FailTask(task.State(), why);
+        }
         auto outcome = core_->RemoteConfig();
         if (!outcome.Ok()) {
             log::Error("firebase: " + outcome.error);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/firebase/ClientBase.h"
+#include "platform/firebase/core/Installations.h"
 #include "platform/firebase/core/LocalCore.h"
 
 namespace mb::firebase {
@@ -51,6 +52,8 @@ private:
     bool Issue(const std::string& verb, const std::string& target);
     /// The error that stops a request at run time, or "" to go ahead.
     std::string Refusal(bool injected, const std::string& target) const;
+    /// The kept installation with a live token, registered or renewed as the REST client would; "" or why not.
+    std::string LiveInstallation(nlohmann::json* kept);
 
     struct FailRule {
         std::string pattern;
@@ -60,6 +63,7 @@ private:
     std::string dataDir_;
     std::string openError_;
     std::unique_ptr<core::LocalCore> core_;
+    core::InstallationRegistry installations_;
     std::atomic<bool> offline_{false};
     mutable std::mutex mutex_;
     std::string uid_;

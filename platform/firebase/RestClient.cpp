@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include "platform/firebase/AccountFile.h"
+#include "platform/firebase/core/Installations.h"
 #include "platform/firebase/core/Sha256.h"
 #include "platform/firebase/core/TreePath.h"
 #include "platform/log/Log.h"
@@ -19,6 +20,28 @@ namespace {
 
 constexpr size_t kMaxAnswerBytes = 8u << 20;  // a hostile server cannot make us hold more
 constexpr auto kRefreshMargin = std::chrono::minutes(5);
+constexpr int64_t kInstallationMarginSeconds = 60 * 60;  // tokens live days; renew an hour early
+constexpr const char* kSdkVersion = "mb-rest-1";
+
+std::string TextField(const json& o, const char* key) {
+    return o.is_object() && o.contains(key) && o[key].is_string() ? o[key].get<std::string>() : "";
+}
+
+// "604800s" in seconds; 0 when it is not that shape.
+int64_t Seconds(const std::string& text) {
+    if (text.size() < 2 || text.size() > 12 || text.back() != 's') return 0;
+    int64_t n = 0;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return 0;
+        n = n * 10 + (text[i] - '0');
+    }
+    return n;
+}
+
+int64_t UnixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 std::string Trimmed(std::string s) {
     while (!s.empty() && (s.back() == '/')) s.pop_back();
@@ -41,14 +64,13 @@ std::string ErrorMessage(const json& body) {
 
 } // namespace
 
-std::string WithoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
-
 std::string RestSettings::Missing() const {
     const std::pair<const char*, const std::string*> required[] = {
         {"databaseUrl", &databaseUrl},   {"apiKey", &apiKey},
         {"authUrl", &authUrl},           {"secureTokenUrl", &secureTokenUrl},
         {"functionsUrl", &functionsUrl}, {"remoteConfigUrl", &remoteConfigUrl},
-        {"projectId", &projectId},       {"appId", &appId}};
+        {"installationsUrl", &installationsUrl}, {"projectId", &projectId},
+        {"appId", &appId}};
     for (const auto& [name, value] : required) {
         if (value->empty()) return name;
     }
@@ -64,6 +86,7 @@ RestSettings RestSettings::FromJson(const json& f) {
     s.secureTokenUrl = Trimmed(text("secureTokenUrl"));
     s.functionsUrl = Trimmed(text("functionsUrl"));
     s.remoteConfigUrl = Trimmed(text("remoteConfigUrl"));
+    s.installationsUrl = Trimmed(text("installationsUrl"));
     s.projectId = text("projectId");
     s.appId = text("appId");
     s.caFile = text("caFile");
@@ -117,7 +140,8 @@ RestClient::RestClient(RestSettings settings, const std::string& dataDir)
     : ClientBase(/*staged=*/false),
       settings_(std::move(settings)),
       dataDir_(dataDir),
-      accountFile_(dataDir + "/firebase_account.json") {
+      accountFile_(dataDir + "/firebase_account.json"),
+      installationFile_(dataDir + "/firebase_installation.json") {
     static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)curlReady;
 }
@@ -184,6 +208,8 @@ std::string RestClient::Problem(const std::string& method, const std::string& ur
     for (long s : alsoOk) listed = listed || s == r.status;
     if (!r.transportError.empty()) {
         why = r.transportError;
+    } else if (r.status == 204 && listed) {
+        // A silent write is answered with no body at all.
     } else if (r.status >= 500) {
         why = "server error " + std::to_string(r.status);
     } else if (r.json.is_discarded()) {
@@ -192,7 +218,7 @@ std::string RestClient::Problem(const std::string& method, const std::string& ur
         std::string message = ErrorMessage(r.json);
         why = "status " + std::to_string(r.status) + (message.empty() ? "" : ": " + message);
     }
-    if (!why.empty()) log::Error("firebase: " + method + " " + WithoutQuery(url) + " failed: " + why);
+    if (!why.empty()) log::Error("firebase: " + method + " " + log::Address(url) + " failed: " + why);
     return why;
 }
 
@@ -230,7 +256,7 @@ RestClient::Refreshed RestClient::RefreshIdToken(std::string* why) {
     auto text = [&](const char* k) { return r.json.contains(k) && r.json[k].is_string() ? r.json[k].get<std::string>() : ""; };
     if (!AdoptSession(text("user_id"), text("id_token"), text("refresh_token"), text("expires_in"))) {
         *why = "token answer lacks its fields";
-        log::Error("firebase: POST " + WithoutQuery(url) + " failed: " + *why);
+        log::Error("firebase: POST " + log::Address(url) + " failed: " + *why);
         return Refreshed::Failed;
     }
     return Refreshed::Ok;
@@ -253,15 +279,18 @@ RestClient::Response RestClient::Authorized(const std::string& method,
     }
 }
 
-std::string RestClient::NodeUrl(const std::vector<std::string>& keys, const std::string& idToken) const {
+std::string RestClient::NodeUrl(const std::vector<std::string>& keys, const std::string& idToken, bool silent) const {
     std::string url = settings_.databaseUrl + "/";
     for (size_t i = 0; i < keys.size(); ++i) {
         if (i) url += "/";
         url += core::PercentEncode(keys[i]);
     }
     url += ".json";
-    if (!idToken.empty()) url += "?auth=" + core::PercentEncode(idToken);
-    return url;
+    std::string query;
+    if (!idToken.empty()) query += "auth=" + core::PercentEncode(idToken);
+    // Writes ask for no echo of the value: the service then answers 204 with no body.
+    if (silent) query += std::string(query.empty() ? "" : "&") + "print=silent";
+    return query.empty() ? url : url + "?" + query;
 }
 
 void RestClient::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> onWorker) {
@@ -297,7 +326,7 @@ Task<std::string> RestClient::SignInAnonymouslyAsync() {
         if (!why.empty()) return FailTask(task.State(), "sign-in failed: " + why);
         auto text = [&](const char* k) { return r.json.contains(k) && r.json[k].is_string() ? r.json[k].get<std::string>() : ""; };
         if (!AdoptSession(text("localId"), text("idToken"), text("refreshToken"), text("expiresIn"))) {
-            log::Error("firebase: POST " + WithoutQuery(url) + " failed: sign-up answer lacks its fields");
+            log::Error("firebase: POST " + log::Address(url) + " failed: sign-up answer lacks its fields");
             return FailTask(task.State(), "sign-in failed: sign-up answer lacks its fields");
         }
         Succeed(task, CurrentUserId());
@@ -329,11 +358,11 @@ Task<Nothing> RestClient::SetNode(const std::vector<std::string>& keys, const js
     Enqueue([this, task, keys, value] {
         std::string bad = core::FirstInvalidKey(keys);
         if (!bad.empty()) return FailTask(task.State(), "invalid key \"" + bad + "\"");
-        auto url = [&](const std::string& token) { return NodeUrl(keys, token); };
+        auto url = [&](const std::string& token) { return NodeUrl(keys, token, true); };
         const std::string method = value.is_null() ? "DELETE" : "PUT";
         const std::string body = value.dump();
         Response r = Authorized(method, url, {"Content-Type: application/json"}, value.is_null() ? nullptr : &body, false);
-        std::string why = Problem(method, url(""), r);
+        std::string why = Problem(method, url(""), r, {204});
         if (!why.empty()) return FailTask(task.State(), why);
         Succeed(task, Nothing{});
     });
@@ -345,10 +374,10 @@ Task<Nothing> RestClient::UpdateNode(const std::vector<std::string>& keys, const
     Enqueue([this, task, keys, children] {
         std::string bad = core::FirstInvalidKey(keys);
         if (!bad.empty()) return FailTask(task.State(), "invalid key \"" + bad + "\"");
-        auto url = [&](const std::string& token) { return NodeUrl(keys, token); };
+        auto url = [&](const std::string& token) { return NodeUrl(keys, token, true); };
         const std::string body = children.dump();
         Response r = Authorized("PATCH", url, {"Content-Type: application/json"}, &body, false);
-        std::string why = Problem("PATCH", url(""), r);
+        std::string why = Problem("PATCH", url(""), r, {204});
         if (!why.empty()) return FailTask(task.State(), why);
         Succeed(task, Nothing{});
     });
@@ -367,7 +396,7 @@ Task<bool> RestClient::SetNodeIfAbsent(const std::vector<std::string>& keys, con
         if (!probe.json.is_null()) return Succeed(task, false);
         auto etag = probe.headers.find("etag");
         if (etag == probe.headers.end() || etag->second.empty()) {
-            log::Error("firebase: GET " + WithoutQuery(url("")) + " failed: the answer has no ETag");
+            log::Error("firebase: GET " + log::Address(url("")) + " failed: the answer has no ETag");
             return FailTask(task.State(), "the answer has no ETag");
         }
         const std::string body = value.dump();
@@ -400,23 +429,110 @@ Task<json> RestClient::CallFunctionAsync(const std::string& name, const json& da
     return task;
 }
 
+bool RestClient::CreateInstallation(json* kept, std::string* why) {
+    const std::string url = settings_.installationsUrl + "/v1/projects/" + core::PercentEncode(settings_.projectId) +
+                            "/installations";
+    const std::string fid = core::NewInstallationId();
+    const std::string body =
+        json{{"fid", fid}, {"appId", settings_.appId}, {"authVersion", "FIS_v2"}, {"sdkVersion", kSdkVersion}}.dump();
+    Response r = Send("POST", url, {"Content-Type: application/json", "x-goog-api-key: " + settings_.apiKey}, &body);
+    *why = Problem("POST", url, r);
+    if (!why->empty()) return false;
+    const json token = r.json.is_object() ? r.json.value("authToken", json()) : json();
+    std::string answeredFid = TextField(r.json, "fid");
+    if (answeredFid.empty()) answeredFid = fid;  // the service may leave out the id it accepted
+    const int64_t lifetime = Seconds(TextField(token, "expiresIn"));
+    if (!core::IsValidInstallationId(answeredFid) || TextField(r.json, "refreshToken").empty() ||
+        TextField(token, "token").empty() || lifetime <= 0) {
+        *why = "the installation answer is malformed or lacks its fields";
+        log::Error("firebase: POST " + log::Address(url) + " failed: " + *why);
+        return false;
+    }
+    *kept = {{"fid", answeredFid},
+             {"refreshToken", TextField(r.json, "refreshToken")},
+             {"authToken", TextField(token, "token")},
+             {"expiresAt", UnixNow() + lifetime}};
+    if (!SaveAccountFile(installationFile_, *kept)) log::Warning("firebase: cannot keep the installation in " + installationFile_);
+    return true;
+}
+
+RestClient::Refreshed RestClient::RefreshInstallationToken(json* kept, std::string* why) {
+    const std::string fid = kept->value("fid", "");
+    const std::string url = settings_.installationsUrl + "/v1/projects/" + core::PercentEncode(settings_.projectId) +
+                            "/installations/" + core::PercentEncode(fid) + "/authTokens:generate";
+    const std::string body = json{{"installation", {{"sdkVersion", kSdkVersion}, {"appId", settings_.appId}}}}.dump();
+    Response r = Send("POST", url,
+                      {"Content-Type: application/json", "x-goog-api-key: " + settings_.apiKey,
+                       "Authorization: FIS_v2 " + kept->value("refreshToken", "")},
+                      &body);
+    *why = Problem("POST", url, r);
+    if (!why->empty()) {
+        // 401 and 404: the service no longer knows this installation.
+        const bool gone = r.transportError.empty() && (r.status == 401 || r.status == 404);
+        return gone ? Refreshed::Rejected : Refreshed::Failed;
+    }
+    const int64_t lifetime = Seconds(TextField(r.json, "expiresIn"));
+    if (TextField(r.json, "token").empty() || lifetime <= 0) {
+        *why = "the token answer is malformed or lacks its fields";
+        log::Error("firebase: POST " + log::Address(url) + " failed: " + *why);
+        return Refreshed::Failed;
+    }
+    (*kept)["authToken"] = TextField(r.json, "token");
+    (*kept)["expiresAt"] = UnixNow() + lifetime;
+    if (!SaveAccountFile(installationFile_, *kept)) log::Warning("firebase: cannot keep the installation in " + installationFile_);
+    return Refreshed::Ok;
+}
+
+bool RestClient::LiveInstallation(json* kept, bool forceRefresh, std::string* why) {
+    *kept = LoadAccountFile(installationFile_);
+    const bool registered = core::IsValidInstallationId(kept->value("fid", "")) && kept->value("refreshToken", "") != "";
+    if (!registered) return CreateInstallation(kept, why);
+    const json& expiresAt = (*kept)["expiresAt"];
+    const bool fresh = !forceRefresh && kept->value("authToken", "") != "" && expiresAt.is_number_integer() &&
+                       UnixNow() + kInstallationMarginSeconds < expiresAt.get<int64_t>();
+    if (fresh) return true;
+    switch (RefreshInstallationToken(kept, why)) {
+    case Refreshed::Ok: return true;
+    case Refreshed::Failed: return false;
+    case Refreshed::Rejected:
+        log::Warning("firebase: the kept installation was refused; registering anew");
+        return CreateInstallation(kept, why);
+    }
+    return false;
+}
+
 Task<Nothing> RestClient::FetchRemoteConfigAsync() {
     auto task = NewTask<Nothing>();
     Enqueue([this, task] {
-        json account = LoadAccountFile(accountFile_);
-        std::string instanceId = account.value("appInstanceId", "");
-        if (instanceId.empty()) {
-            instanceId = core::RandomToken(22);
-            account["appInstanceId"] = instanceId;
-            SaveAccountFile(accountFile_, account);
-        }
         const std::string url = settings_.remoteConfigUrl + "/v1/projects/" + core::PercentEncode(settings_.projectId) +
                                 "/namespaces/firebase:fetch?key=" + FormEncode(settings_.apiKey);
-        const std::string body = json{{"appInstanceId", instanceId}, {"appId", settings_.appId}}.dump();
-        Response r = Send("POST", url, {"Content-Type: application/json"}, &body);
-        std::string why = Problem("POST", url, r);
+        json installation;
+        std::string why;
+        Response r;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!LiveInstallation(&installation, attempt > 0, &why)) {
+                return FailTask(task.State(), "remote configuration fetch failed: " + why);
+            }
+            const std::string body = json{{"appInstanceId", installation["fid"]},
+                                          {"appInstanceIdToken", installation["authToken"]},
+                                          {"appId", settings_.appId},
+                                          {"sdkVersion", kSdkVersion},
+                                          {"languageCode", "en"},
+                                          {"platformVersion", "linux"},
+                                          {"analyticsUserProperties", json::object()}}
+                                         .dump();
+            r = Send("POST", url, {"Content-Type: application/json"}, &body);
+            // A token the service refuses is made anew once.
+            if (r.status != 401 && r.status != 403) break;
+        }
+        why = Problem("POST", url, r);
         if (!why.empty()) return FailTask(task.State(), why);
-        StoreFetchedConfig(r.json.is_object() && r.json.contains("entries") ? r.json["entries"] : nlohmann::json::object());
+        if (!r.json.is_object() || (r.json.contains("entries") && !r.json["entries"].is_object())) {
+            why = "the fetch answer is malformed";
+            log::Error("firebase: POST " + log::Address(url) + " failed: " + why);
+            return FailTask(task.State(), why);
+        }
+        StoreFetchedConfig(r.json.contains("entries") ? r.json["entries"] : json::object());
         Succeed(task, Nothing{});
     });
     return task;

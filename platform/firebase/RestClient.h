@@ -1,5 +1,5 @@
 // The REST client: the realtime database's REST protocol, Identity Toolkit anonymous sign-up, the
-// secure-token refresh, callable functions and the Remote Config client fetch, over libcurl with
+// secure-token refresh, callable functions, app installations and the Remote Config client fetch, over libcurl with
 // TLS verification on. Every base address is a setting, so the same client talks to the service,
 // its local emulators or our loopback server.
 #pragma once
@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "platform/firebase/ClientBase.h"
+#include "platform/log/Log.h"
 
 namespace mb::firebase {
 
 struct RestSettings {
-    std::string databaseUrl, apiKey, authUrl, secureTokenUrl, functionsUrl, remoteConfigUrl, projectId, appId;
+    std::string databaseUrl, apiKey, authUrl, secureTokenUrl, functionsUrl, remoteConfigUrl, installationsUrl, projectId,
+        appId;
     long timeoutMs = 10000;
     long connectTimeoutMs = 5000;
     std::string caFile;  ///< extra CA bundle; "" uses the system's
@@ -34,7 +36,7 @@ public:
     void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> onWorker) override;
     Task<std::string> SignInAnonymouslyAsync() override;
     std::string CurrentUserId() const override;
-    std::string DatabaseUrl() const override { return settings_.databaseUrl; }
+    std::string DatabaseUrl() const override { return log::Address(settings_.databaseUrl); }
     Task<nlohmann::json> CallFunctionAsync(const std::string& name, const nlohmann::json& data) override;
     Task<Nothing> FetchRemoteConfigAsync() override;
     void SubscribeTokenReceived(std::function<void(const std::string&)> handler) override;
@@ -69,11 +71,16 @@ private:
     Refreshed RefreshIdToken(std::string* why);
     bool AdoptSession(const std::string& uid, const std::string& idToken, const std::string& refreshToken,
                       const std::string& expiresIn);
-    std::string NodeUrl(const std::vector<std::string>& keys, const std::string& idToken) const;
+    std::string NodeUrl(const std::vector<std::string>& keys, const std::string& idToken, bool silent = false) const;
+    /// The kept installation with a live auth token, registering or renewing it as needed; false with `why`.
+    bool LiveInstallation(nlohmann::json* kept, bool forceRefresh, std::string* why);
+    bool CreateInstallation(nlohmann::json* kept, std::string* why);
+    Refreshed RefreshInstallationToken(nlohmann::json* kept, std::string* why);
 
     RestSettings settings_;
     std::string dataDir_;
     std::string accountFile_;
+    std::string installationFile_;               // id, refresh and auth token of this install (0600)
     std::unique_ptr<Http> http_;                 // worker only
     std::atomic<bool> reachable_{true};
     mutable std::mutex mutex_;
@@ -83,8 +90,5 @@ private:
     std::vector<std::function<void(const std::string&)>> tokenHandlers_;
     std::vector<std::function<void(const nlohmann::json&)>> messageHandlers_;
 };
-
-/// The address without its query, for log lines (the query may carry a token or a key).
-std::string WithoutQuery(const std::string& url);
 
 } // namespace mb::firebase

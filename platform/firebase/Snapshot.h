@@ -20,13 +20,13 @@ public:
     const std::string& Key() const { return key_; }
     /// The node's value; null when absent.
     const nlohmann::json& Value() const { return value_; }
-    /// The value's text form: a text as stored, a number or bool as written; "" when absent or a map.
+    /// The value's text form: a text as stored, a number or bool as written; "" when absent, a map or an array.
     std::string ValueText() const;
     /// True when the child at `path` ("a/b" allowed) exists.
     bool HasChild(const std::string& path) const { return Child(path).Exists(); }
     /// The child at `path`; a non-existent snapshot when absent.
     Snapshot Child(const std::string& path) const;
-    /// The children in key order; empty for a plain value.
+    /// The children in key order (an array's are its indices, null entries left out); empty for a plain value.
     std::vector<Snapshot> Children() const;
 
 private:

@@ -132,3 +132,20 @@ int Capture::Count(std::string_view text) const {
 }
 
 } // namespace mb::log
+
+namespace mb::log {
+
+std::string Address(std::string_view url) {
+    // The query and the fragment go first: a '@' or '/' inside them says nothing about the host.
+    url = url.substr(0, url.find_first_of("?#"));
+    const size_t scheme = url.find("://");
+    const size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
+    // The last '@' ends the user part, even past a '/': a password written with a bare '/' or '@'
+    // must not reach the log. Our own paths percent-encode '@', so none is lost.
+    const size_t at = url.rfind('@');
+    std::string out(url.substr(0, hostStart));
+    out += url.substr(at == std::string_view::npos || at < hostStart ? hostStart : at + 1);
+    return out;
+}
+
+} // namespace mb::log

@@ -40,6 +40,10 @@ void RemoveSink(int id);
 
 const char* LevelName(Level level);
 
+/// An address as a log line may show it: without its user:password@ part, query and fragment,
+/// which may carry a password, a token or a key. Every line that prints an address uses it.
+std::string Address(std::string_view url);
+
 /// Collects every line logged while it lives (tests and the headless driver's state).
 class Capture {
 public:

@@ -3,10 +3,12 @@
 #include "platform/render/Renderer.h"
 
 #include "platform/log/Log.h"
+#include "platform/render/DrawClip.h"
 #include "platform/render/Texture.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -121,6 +123,8 @@ void Renderer::BeginFrame(Color clear) {
     if (window_) SDL_GetRendererOutputSize(renderer_, &width_, &height_);
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
+    clip_.reset();
+    largestDrawSide_ = 0;
     SDL_SetRenderDrawColor(renderer_, Byte(clear.r), Byte(clear.g), Byte(clear.b), Byte(clear.a));
     SDL_RenderClear(renderer_);
     inFrame_ = true;
@@ -139,19 +143,25 @@ void Renderer::EndFrame() {
 void Renderer::DrawTexture(Texture& texture, const Rect* source, Rect dest, float degrees, Vec2 center, bool flipX,
                            bool flipY, Color tint) {
     SDL_Texture* t = texture.Upload(*this);
-    if (!t || dest.w == 0 || dest.h == 0) return;
+    if (!t) return;
+    const Rect whole{0, 0, static_cast<float>(texture.width()), static_cast<float>(texture.height())};
+    const Rect texels = source ? Rect{std::round(source->x), std::round(source->y), std::round(source->w),
+                                      std::round(source->h)}
+                               : whole;
+    const std::optional<TextureCopy> copy = ClipCopy({texels, dest, degrees, center, flipX, flipY}, drawTarget());
+    if (!copy) return;
+    largestDrawSide_ = std::max({largestDrawSide_, copy->dest.w, copy->dest.h});
     SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
     SDL_SetTextureAlphaMod(t, Byte(tint.a));
-    SDL_Rect src;
-    if (source) src = {static_cast<int>(std::lround(source->x)), static_cast<int>(std::lround(source->y)),
-                       static_cast<int>(std::lround(source->w)), static_cast<int>(std::lround(source->h))};
-    SDL_FRect dst{dest.x, dest.y, dest.w, dest.h};
-    SDL_FPoint c{center.x, center.y};
-    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    const SDL_Rect src{static_cast<int>(copy->source.x), static_cast<int>(copy->source.y),
+                       static_cast<int>(copy->source.w), static_cast<int>(copy->source.h)};
+    const SDL_FRect dst{copy->dest.x, copy->dest.y, copy->dest.w, copy->dest.h};
+    const SDL_FPoint c{copy->center.x, copy->center.y};
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     if (degrees == 0 && flip == 0)
-        SDL_RenderCopyF(renderer_, t, source ? &src : nullptr, &dst);
+        SDL_RenderCopyF(renderer_, t, &src, &dst);
     else
-        SDL_RenderCopyExF(renderer_, t, source ? &src : nullptr, &dst, degrees, &c, static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyExF(renderer_, t, &src, &dst, degrees, &c, static_cast<SDL_RendererFlip>(flip));
 }
 
 void Renderer::DrawTexture(Texture& texture, Rect dest, Color tint) {
@@ -159,20 +169,30 @@ void Renderer::DrawTexture(Texture& texture, Rect dest, Color tint) {
 }
 
 void Renderer::FillRect(Rect rect, Color color) {
+    const std::optional<Rect> cut = ClipFill(rect, drawTarget());
+    if (!cut) return;
+    largestDrawSide_ = std::max({largestDrawSide_, cut->w, cut->h});
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
-    SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
+    const SDL_FRect r{cut->x, cut->y, cut->w, cut->h};
     SDL_RenderFillRectF(renderer_, &r);
 }
 
 void Renderer::SetClip(std::optional<Rect> clip) {
     if (!clip) {
         SDL_RenderSetClipRect(renderer_, nullptr);
+        clip_.reset();
         return;
     }
     SDL_Rect r{static_cast<int>(std::floor(clip->x)), static_cast<int>(std::floor(clip->y)),
                static_cast<int>(std::ceil(clip->w)), static_cast<int>(std::ceil(clip->h))};
     SDL_RenderSetClipRect(renderer_, &r);
+    clip_ = Rect{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
+}
+
+Rect Renderer::drawTarget() const {
+    const Rect output{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+    return clip_ ? Intersect(output, *clip_) : output;
 }
 
 RgbaImage Renderer::ReadPixels() const {

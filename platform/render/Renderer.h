@@ -47,7 +47,8 @@ public:
 
     /// Draws `texture` (or its `source` part, in texture pixels) into `dest` (screen pixels,
     /// origin top left), turned clockwise by `degrees` about `center` (relative to dest's corner),
-    /// mirrored as asked, multiplied by `tint`.
+    /// mirrored as asked, multiplied by `tint`. Only the part that lands on drawTarget() reaches
+    /// SDL, however far the destination reaches past the screen.
     void DrawTexture(Texture& texture, const Rect* source, Rect dest, float degrees, Vec2 center, bool flipX,
                      bool flipY, Color tint);
     /// Draws `texture` whole into `dest`, tinted.
@@ -56,6 +57,11 @@ public:
     void FillRect(Rect rect, Color color);
     /// Limits drawing to `clip` (screen pixels) until it is reset with std::nullopt.
     void SetClip(std::optional<Rect> clip);
+    /// Every draw is cut to this before SDL sees it: the output, within the clip when one is set.
+    Rect drawTarget() const;
+    /// The longest side of any rectangle handed to SDL in this frame (between frames, the last
+    /// one): what bounds SDL's scratch surfaces, watched by tests.
+    float largestDrawSide() const { return largestDrawSide_; }
 
     /// The pixels drawn so far in this frame or, between frames, the last frame (headless), or
     /// the last frame kept by SetKeepFrames (window).
@@ -80,6 +86,8 @@ private:
     int width_ = 0, height_ = 0;
     uint64_t id_ = 0;
     bool inFrame_ = false;
+    std::optional<Rect> clip_;
+    float largestDrawSide_ = 0;
     bool keepFrames_ = false;
     RgbaImage keptFrame_;
 };

@@ -1,14 +1,16 @@
-// The attribution service stand-in: named events with string values, appended as JSON lines to
+// The attribution service stand-in: named events with their values, appended as JSON lines to
 // "attribution_events.jsonl" in the data folder, one line per event:
-// {"service": ..., "event": name, "values": {key: text or null}}.
+// {"service": ..., "event": name, "values": {key: text, integer or null}}.
 #pragma once
 
 #include "platform/sdk/EventLog.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <variant>
 
 namespace mb::sdk {
 
@@ -21,8 +23,14 @@ public:
     /// A service named `service` writing under `dataFolder`.
     Attribution(std::string service, const std::filesystem::path& dataFolder);
 
+    /// A custom attribute's value, kept in its own type: none, a text or an integer.
+    using Value = std::variant<std::monostate, std::string, std::int64_t>;
+
     /// Records one event; an absent value is written as null. Any thread; false when the line could not be written.
     bool SendEvent(const std::string& name, const std::map<std::string, std::optional<std::string>>& values);
+    /// Records one event whose custom attributes keep their types (an integer goes out as a
+    /// number, not as its digits). Any thread; false when the line could not be written.
+    bool SendEventWithAttributes(const std::string& name, const std::map<std::string, Value>& attributes);
 
     const std::string& Service() const { return service_; }
 

@@ -95,6 +95,31 @@ const nlohmann::json* Settings::Find(std::string_view path) const {
     }
 }
 
+const nlohmann::json* Settings::Lookup(std::string_view path) const {
+    const nlohmann::json* found = Find(path);
+    if (found || path.empty()) return found;
+    // A missing value is quiet, but a text or a number where a group of values belongs is a mistake.
+    for (std::size_t dot = path.find('.'); dot != std::string_view::npos; dot = path.find('.', dot + 1)) {
+        const nlohmann::json* prefix = Find(path.substr(0, dot));
+        if (!prefix) return nullptr;
+        if (!prefix->is_object()) {
+            WarnWrongType(path.substr(0, dot), "an object");
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+nlohmann::json Settings::GetObject(std::string_view path) const {
+    const nlohmann::json* value = Lookup(path);
+    if (!value) return nlohmann::json::object();
+    if (!value->is_object()) {
+        WarnWrongType(path, "an object");
+        return nlohmann::json::object();
+    }
+    return *value;
+}
+
 void Settings::WarnWrongType(std::string_view path, const char* wanted) const {
     {
         std::lock_guard lock(warnedMutex_);
@@ -104,7 +129,7 @@ void Settings::WarnWrongType(std::string_view path, const char* wanted) const {
 }
 
 std::string Settings::GetString(std::string_view path, std::string_view fallback) const {
-    const nlohmann::json* value = Find(path);
+    const nlohmann::json* value = Lookup(path);
     if (!value) return std::string(fallback);
     if (!value->is_string()) {
         WarnWrongType(path, "a string");
@@ -114,7 +139,7 @@ std::string Settings::GetString(std::string_view path, std::string_view fallback
 }
 
 int Settings::GetInt(std::string_view path, int fallback) const {
-    const nlohmann::json* value = Find(path);
+    const nlohmann::json* value = Lookup(path);
     if (!value) return fallback;
     if (value->is_number_unsigned()) {
         const auto number = value->get<std::uint64_t>();
@@ -130,7 +155,7 @@ int Settings::GetInt(std::string_view path, int fallback) const {
 }
 
 double Settings::GetDouble(std::string_view path, double fallback) const {
-    const nlohmann::json* value = Find(path);
+    const nlohmann::json* value = Lookup(path);
     if (!value) return fallback;
     if (!value->is_number()) {
         WarnWrongType(path, "a number");
@@ -140,7 +165,7 @@ double Settings::GetDouble(std::string_view path, double fallback) const {
 }
 
 bool Settings::GetBool(std::string_view path, bool fallback) const {
-    const nlohmann::json* value = Find(path);
+    const nlohmann::json* value = Lookup(path);
     if (!value) return fallback;
     if (!value->is_boolean()) {
         WarnWrongType(path, "true or false");

@@ -40,6 +40,8 @@ public:
     double GetDouble(std::string_view path, double fallback = 0.0) const;
     /// The boolean at `path`, or `fallback` when it is missing or not true/false.
     bool GetBool(std::string_view path, bool fallback = false) const;
+    /// The object at `path`, or an empty object when it is missing or (with one warning) of another type.
+    nlohmann::json GetObject(std::string_view path) const;
     /// The raw JSON at `path` (a subtree), or null when it is missing.
     nlohmann::json GetJson(std::string_view path) const;
     /// True when `path` names a value of any type.
@@ -51,6 +53,8 @@ public:
 private:
     explicit Settings(nlohmann::json root) : root_(std::move(root)) {}
     const nlohmann::json* Find(std::string_view path) const;
+    /// Find, warning once when the path runs through a value that is not an object.
+    const nlohmann::json* Lookup(std::string_view path) const;
     void WarnWrongType(std::string_view path, const char* wanted) const;
 
     nlohmann::json root_ = nlohmann::json::object();

@@ -4,6 +4,7 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace mb::ui {
 
@@ -27,8 +28,10 @@ void Image::Draw(render::Renderer& renderer, const UiNode& node) {
     l *= fit, r *= fit, t *= fit, bo *= fit;
     const float sx[4] = {src.x, src.x + b.left, src.x + src.w - b.right, src.x + src.w};
     const float sy[4] = {src.y, src.y + b.top, src.y + src.h - b.bottom, src.y + src.h};
-    const float dx[4] = {dest.x, dest.x + l, dest.x + dest.w - r, dest.x + dest.w};
-    const float dy[4] = {dest.y, dest.y + t, dest.y + dest.h - bo, dest.y + dest.h};
+    // Slice edges on whole pixels: the software renderer truncates each piece's corner and size
+    // on their own, which otherwise leaves a one-pixel seam between neighbouring pieces.
+    const float dx[4] = {std::round(dest.x), std::round(dest.x + l), std::round(dest.x + dest.w - r), std::round(dest.x + dest.w)};
+    const float dy[4] = {std::round(dest.y), std::round(dest.y + t), std::round(dest.y + dest.h - bo), std::round(dest.y + dest.h)};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
             Rect s{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};

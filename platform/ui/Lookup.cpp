@@ -12,7 +12,8 @@ std::vector<ShownText> ShownTexts() {
     std::vector<ShownText> shown;
     Canvas::VisitAll([&](const UiNode& node) {
         for (auto& c : node.object->components())
-            if (auto* t = dynamic_cast<Text*>(c.get()); t && t->enabled()) shown.push_back({node.object, t->text});
+            if (auto* t = dynamic_cast<Text*>(c.get()); t && t->enabled())
+                shown.push_back({node.object, t->shownText()});
     });
     return shown;
 }

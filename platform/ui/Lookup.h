@@ -17,7 +17,7 @@ struct ShownText {
     std::string text;
 };
 
-/// Every active, enabled text under an active canvas with its string, in draw order.
+/// Every active, enabled text under an active canvas with its string as drawn, in draw order.
 std::vector<ShownText> ShownTexts();
 /// The button on the first active object of that name, or nullptr.
 Button* FindButton(const std::string& objectName);

@@ -7,11 +7,28 @@
 
 namespace mb::ui {
 
+// Built anew rather than replaced in place: GCC 12 at -O2 warns falsely on in-place replace.
+std::string WithLineBreaks(const std::string& text) {
+    if (text.find("\\n") == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 Text::Text() { raycastTarget = false; }
 
 TextLayoutRequest Text::RequestFor(float rectWidth, float pixelsPerUnit) const {
     TextLayoutRequest r;
-    r.text = text;
+    // Every text goes through here on its way to the screen, however a caller set it.
+    r.text = shownText();
     if (font) r.font = *font;
     r.pixelSize = static_cast<int>(std::lround(fontSize * pixelsPerUnit));
     Color face = fontMaterial ? fontMaterial->faceColor : Color::White();

@@ -15,6 +15,10 @@
 
 namespace mb::ui {
 
+/// `text` with every two-character sequence backslash, n turned into a line break. The text
+/// tables write line breaks that way, and no text of the game shows the two characters.
+std::string WithLineBreaks(const std::string& text);
+
 class Text : public Graphic {
 public:
     Text();
@@ -36,12 +40,17 @@ public:
     std::string script;
     TextDirection direction = TextDirection::LeftToRight;
 
+    /// The text as drawn: `text` with backslash-n as line breaks, however it was set.
+    std::string shownText() const { return WithLineBreaks(text); }
+
     void Draw(render::Renderer& renderer, const UiNode& node) override;
 
     /// How many times the cached texture was built.
     int rebuildCount() const { return rebuilds_; }
     /// The cached texture's pixels as last built (empty before the first draw).
     const render::RgbaImage* cachedImage() const;
+    /// What the cache was last built from (its text is the shown text); for checks of the layout.
+    const TextLayoutRequest& builtRequest() const { return built_; }
     /// Builds the cache for a rect of `rectWidth` pixels at `pixelsPerUnit` without drawing.
     void Rebuild(float rectWidth, float pixelsPerUnit);
 

@@ -1,6 +1,7 @@
 // The art book: draws every sprite once, on first use.
 #include "scenes/art/Art.h"
 
+#include "scenes/art/PanelArt.h"
 #include "scenes/art/PieceArt.h"
 #include "scenes/art/SceneryArt.h"
 
@@ -22,6 +23,7 @@ ArtBook BuildArtBook() {
                 }));
     DrawScenery(book);
     for (auto& d : drawing) d.get();
+    DrawPanelArt(book);
     return book;
 }
 

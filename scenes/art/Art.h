@@ -34,6 +34,10 @@ struct ButtonSprites {
     SpritePtr start, pause, pauseSunset, bomb, restart, share, ranking, close;
     /// The skin toggle: [0] shown with the default skin, [1] with the cat skin.
     std::array<SpritePtr, kSkinCount> skinToggle;
+    /// The same two faces in the sunset look (faded in over the day faces).
+    std::array<SpritePtr, kSkinCount> skinToggleSunset;
+    /// The plate behind the toggle, day and sunset, 160 px at 100 px per unit.
+    SpritePtr skinToggleBg, skinToggleBgSunset;
 };
 
 struct ArtBook {
@@ -62,6 +66,13 @@ struct ArtBook {
     SpritePtr scoreBg, nextBubbleBg;
     /// The bomb item's icon, 128 px at 100 px per unit.
     SpritePtr bombIcon;
+    /// The level chart of each skin: the eleven faces in level order on a pill, 1040 × 130 px
+    /// at 100 px per unit (10.4 × 1.3 units).
+    std::array<SpritePtr, kSkinCount> levelChart;
+    /// The game-over panel's promotional banner, 760 × 170 px (a ribbon with a few pieces).
+    SpritePtr banner;
+    /// The game-over panel's bars, 640 × 44 px: the track, the best score's fill, this game's fill.
+    SpritePtr barTrack, barFillBest, barFillCurrent;
 };
 
 /// The shared art book, drawn on first use; main thread only for the first call.

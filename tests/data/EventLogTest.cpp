@@ -154,5 +154,43 @@ TEST_F(EventLogTest, AttributionWritesServiceEventAndValues) {
     EXPECT_EQ(lines[1], nlohmann::json::parse(R"({"service":"Airbridge","event":"CheckIn","values":{}})"));
 }
 
+TEST_F(EventLogTest, TypedAttributesKeepTheirTypesOnTheLine) {
+    Attribution airbridge("Airbridge", folder_.Path());
+    EXPECT_TRUE(airbridge.SendEventWithAttributes(
+        "airbridge.achieveLevel", {{"score", std::int64_t{12500}},
+                                   {"noads", std::int64_t{1}},
+                                   {"big", std::int64_t{1} << 40},
+                                   {"negative", std::int64_t{-3}},
+                                   {"item_type", std::string("bomb")},
+                                   {"digits", std::string("1")},
+                                   {"none", Attribution::Value{}}}));
+    const auto lines = EventLog::ReadLines(folder_.Path() / "attribution_events.jsonl");
+    ASSERT_EQ(lines.size(), 1u);
+    const nlohmann::json& values = lines[0]["values"];
+    struct Case {
+        const char* key;
+        nlohmann::json::value_t type;
+        nlohmann::json value;
+    };
+    using T = nlohmann::json::value_t;
+    const Case cases[] = {
+        {"score", T::number_integer, 12500},   {"noads", T::number_integer, 1},
+        {"big", T::number_integer, 1LL << 40}, {"negative", T::number_integer, -3},
+        {"item_type", T::string, "bomb"},      {"digits", T::string, "1"},
+        {"none", T::null, nullptr},
+    };
+    ASSERT_EQ(values.size(), std::size(cases));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(values.contains(c.key));
+        // Read back from the file, a non-negative integer parses as unsigned: both are integers.
+        const T type = values[c.key].type() == T::number_unsigned ? T::number_integer : values[c.key].type();
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(values[c.key], c.value);
+    }
+    EXPECT_EQ(lines[0]["service"], "Airbridge");
+    EXPECT_EQ(lines[0]["event"], "airbridge.achieveLevel");
+}
+
 } // namespace
 } // namespace mb::sdk

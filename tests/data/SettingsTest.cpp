@@ -58,6 +58,26 @@ TEST(SettingsTest, MissingOrWrongTypeGivesTheDefault) {
     ExpectNoSecretLogged(capture);
 }
 
+TEST(SettingsTest, AGroupOfTheWrongTypeWarnsOnce) {
+    const Settings settings = Settings::FromText(R"({"firebase": ["SECRET"], "links": 5, "tuning": {"x": "SECRET"}})");
+    mb::log::Capture capture;
+    // Asked twice each, as the game does on every press.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(settings.GetObject("firebase"), nlohmann::json::object());
+        EXPECT_EQ(settings.GetString("links.promoUrl", "d"), "d");
+        EXPECT_EQ(settings.GetString("links.inviteUrl", "d"), "d");
+        EXPECT_EQ(settings.GetObject("tuning.x"), nlohmann::json::object());
+        EXPECT_EQ(settings.GetObject("nothing"), nlohmann::json::object());  // missing is quiet
+        EXPECT_FALSE(settings.Has("links.promoUrl"));                       // asking is quiet
+    }
+    EXPECT_EQ(settings.GetObject("tuning"), nlohmann::json({{"x", "SECRET"}}));
+    EXPECT_EQ(capture.Count("settings: firebase is not an object; using the default"), 1);
+    EXPECT_EQ(capture.Count("settings: links is not an object; using the default"), 1);
+    EXPECT_EQ(capture.Count("settings: tuning.x is not an object; using the default"), 1);
+    EXPECT_EQ(capture.Lines().size(), 3u);
+    ExpectNoSecretLogged(capture);
+}
+
 struct BadFileCase {
     const char* name;
     const char* text;
@@ -100,7 +120,7 @@ TEST(SettingsTest, ShippedExampleHoldsTheKnownKeys) {
     EXPECT_TRUE(capture.Lines().empty());
     EXPECT_EQ(settings.GetString("firebase.mode"), "local");
     for (const char* key : {"firebase.databaseUrl", "firebase.apiKey", "firebase.authUrl", "firebase.secureTokenUrl",
-                            "firebase.functionsUrl", "firebase.remoteConfigUrl", "firebase.projectId", "firebase.appId",
+                            "firebase.functionsUrl", "firebase.remoteConfigUrl", "firebase.installationsUrl", "firebase.projectId", "firebase.appId",
                             "links.storeUrl", "links.moreGamesUrl", "links.promoUrl", "links.inviteUrl",
                             "sdk.appsFlyerDevKey", "sdk.airbridgeAppName", "sdk.airbridgeToken", "sdk.maxSdkKey",
                             "sdk.facebookAppId"}) {

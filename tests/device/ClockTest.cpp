@@ -1,5 +1,5 @@
-// Clocks: a test clock stands still and moves only when told, local time adds the offset, and
-// the desktop clock takes its offset from the zone at the instant asked about.
+// Clocks: the desktop clock tells the system's UTC time and takes its offset from the zone at the
+// instant asked about, local time adds the offset, and the device asks the clock installed.
 #include "platform/device/Clock.h"
 #include "platform/device/Device.h"
 
@@ -17,23 +17,6 @@ using namespace std::chrono;
 
 TimePoint Utc(int y, unsigned m, unsigned d, int h = 0, int min = 0) {
     return sys_days{year{y} / month{m} / day{d}} + hours{h} + minutes{min};
-}
-
-TEST(TestClockTest, StandsStillUntilMoved) {
-    TestClock clock(Utc(2024, 3, 10, 23, 30), hours{9});
-    EXPECT_EQ(clock.UtcNow(), Utc(2024, 3, 10, 23, 30));
-    EXPECT_EQ(clock.UtcNow(), Utc(2024, 3, 10, 23, 30));
-    // The local date is already the next day in a +9 zone.
-    EXPECT_EQ(clock.LocalNow(), Utc(2024, 3, 11, 8, 30));
-    EXPECT_EQ(clock.LocalUtcOffset(), hours{9});
-
-    clock.Advance(minutes{45});
-    EXPECT_EQ(clock.UtcNow(), Utc(2024, 3, 11, 0, 15));
-    clock.Advance(-hours{1});
-    EXPECT_EQ(clock.UtcNow(), Utc(2024, 3, 10, 23, 15));
-    clock.Set(Utc(2030, 1, 1));
-    clock.SetUtcOffset(-hours{5});
-    EXPECT_EQ(clock.LocalNow(), Utc(2029, 12, 31, 19, 0));
 }
 
 TEST(TestClockTest, DeviceReadsTheInstalledClock) {
@@ -77,6 +60,19 @@ TEST_F(ZoneTest, DesktopOffsetFollowsTheZoneAndItsSummerTime) {
     EXPECT_EQ(clock.UtcOffsetAt(Utc(2024, 7, 15)), -hours{4});
     Zone("IST-5:30");
     EXPECT_EQ(clock.UtcOffsetAt(Utc(2024, 7, 15)), hours{5} + minutes{30});
+}
+
+TEST_F(ZoneTest, DesktopUtcNowIsTheSystemsUtcTimeInAnyZone) {
+    // time() counts UTC seconds since the epoch whatever the zone, so a clock that added the
+    // local offset (or read a stale value) would land hours or years away from it.
+    Zone("KST-9");
+    DesktopClock clock;
+    const std::time_t before = std::time(nullptr);
+    const std::time_t now = system_clock::to_time_t(clock.UtcNow());
+    const std::time_t after = std::time(nullptr);
+    // A second either side: time() may read a coarser clock that lags by a tick.
+    EXPECT_GE(now, before - 1);
+    EXPECT_LE(now, after + 1);
 }
 
 TEST_F(ZoneTest, DesktopLocalNowIsUtcPlusOffset) {

@@ -1,11 +1,13 @@
 // The device aggregate and its small services: which links may be opened, what a new device
 // holds, refused installs, quit requests, screen size and reachability.
 #include "platform/device/AppInfo.h"
+#include "platform/device/Clock.h"
 #include "platform/device/Device.h"
 #include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace mb::device {
@@ -48,11 +50,13 @@ TEST(UrlOpenerTest, NewDeviceRecordsLinksInsteadOfOpeningThem) {
 TEST(DeviceTest, EmptyInstallKeepsTheCurrentService) {
     Device device;
     device.SetLanguage(std::make_unique<FixedLanguage>(ParseLocale("ko_KR")));
+    const TimePoint fixed = std::chrono::sys_days{std::chrono::year{2024} / 6 / 1} + std::chrono::hours{12};
+    device.SetClock(std::make_unique<TestClock>(fixed));
     mb::log::Capture capture;
     device.SetLanguage(nullptr);
     device.SetClock(nullptr);
     EXPECT_EQ(device.SystemLocale(), (Locale{"ko", "", "KR"}));
-    EXPECT_NO_FATAL_FAILURE(device.UtcNow());
+    EXPECT_EQ(device.UtcNow(), fixed) << "the clock installed before is still the one asked";
     EXPECT_EQ(capture.Lines().size(), 2u);
 }
 

@@ -49,7 +49,7 @@ inline std::unique_ptr<backend::BackendServer> StartServer(const std::string& da
     options.remoteConfigFile = RemoteConfigFile();
     options.enforceRules = rules;
     options.tokenLifetimeSeconds = tokenLifetime;
-    options.threads = 16;
+    options.threads = 64;  // one address may hold half: room for the concurrency suite's clients
     auto server = std::make_unique<backend::BackendServer>(options);
     std::string error;
     EXPECT_TRUE(server->Start(&error)) << error;

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
+#include <random>
 #include <thread>
 
 #include "platform/log/Log.h"
@@ -205,6 +207,110 @@ TEST_F(LocalBackend, SeasonMarkerIsCreatedOnlyWhileAbsent) {
     EXPECT_FALSE(second.IsFaulted());
     EXPECT_FALSE(second.Result());
     EXPECT_TRUE(overwrite.IsFaulted());  // the rules refuse a plain set over the marker
+}
+
+// A store that holds a score, then damaged in one of the ways a disk or a person damages it.
+std::string SlurpFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool LoggedError(const log::Capture& capture, const std::string& part) {
+    for (const auto& line : capture.Lines())
+        if (line.level == log::Level::Error && line.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// Signs in, writes a score and reads it back through the backend: the store really works.
+void ExpectWorkingStore(Backend& b, int score) {
+    const std::string uid = SignIn(b);
+    ASSERT_NE(uid, "");
+    auto ref = b.GetReference("_Test/DB_UserScore/" + uid + "/Score");
+    auto write = ref.SetValueAsync(score);
+    auto read = ref.GetValueAsync();
+    b.Pump();
+    ASSERT_TRUE(write.IsCompleted() && read.IsCompleted());
+    ASSERT_FALSE(write.IsFaulted()) << write.Error();
+    EXPECT_EQ(read.Result().Value(), score);
+}
+
+TEST_F(LocalBackend, DamagedStoreIsLoggedKeptAsideAndReplacedByAFreshOne) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& store)> damage;
+    };
+    const Case cases[] = {
+        {"truncated", [](const std::string& store) { std::filesystem::resize_file(store, 4096 + 100); }},
+        {"random bytes",
+         [](const std::string& store) {
+             std::mt19937 random(7);
+             std::string bytes(8192, '\0');
+             for (char& c : bytes) c = static_cast<char>(random());
+             std::ofstream(store, std::ios::binary | std::ios::trunc) << bytes;
+             std::ofstream(store + "-wal", std::ios::binary) << bytes.substr(0, 100);
+         }},
+        {"zeroed header",
+         [](const std::string& store) {
+             std::fstream f(store, std::ios::binary | std::ios::in | std::ios::out);
+             f.write(std::string(100, '\0').data(), 100);
+         }},
+        {"folder",
+         [](const std::string& store) {
+             std::filesystem::remove(store);
+             std::filesystem::create_directory(store);
+             std::ofstream(store + "/inside") << "kept";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string store = dir.Path() + "/backend.sqlite";
+        json settings = {{"firebase", {{"mode", "local"}}}};
+        {
+            auto b = Backend::Create(settings, dir.Path(), RemoteConfigFile());
+            ExpectWorkingStore(*b, 41);
+        }
+        c.damage(store);
+        const bool folder = std::filesystem::is_directory(store);
+        const std::string damaged = folder ? "" : SlurpFile(store);
+        const std::string damagedWal = SlurpFile(store + "-wal");
+
+        log::Capture capture;
+        auto b = Backend::Create(settings, dir.Path(), RemoteConfigFile());
+        EXPECT_TRUE(LoggedError(capture, "is damaged"));
+        EXPECT_TRUE(LoggedError(capture, "kept as " + store + ".damaged"));
+        if (folder) {
+            EXPECT_EQ(SlurpFile(store + ".damaged/inside"), "kept");
+        } else {
+            EXPECT_EQ(SlurpFile(store + ".damaged"), damaged);
+        }
+        EXPECT_EQ(SlurpFile(store + ".damaged-wal"), damagedWal);
+        ExpectWorkingStore(*b, 42);
+        b.reset();
+
+        // The fresh store is a real file: what it holds survives a restart, with no new complaint.
+        log::Capture again;
+        b = Backend::Create(settings, dir.Path(), RemoteConfigFile());
+        EXPECT_FALSE(LoggedError(again, "damaged"));
+        EXPECT_FALSE(std::filesystem::exists(store + ".damaged-2"));
+        ExpectWorkingStore(*b, 43);
+    }
+}
+
+TEST_F(LocalBackend, DamagedStoreThatCannotBeKeptAsideIsLeftAloneAndTheRunUsesMemory) {
+    const std::string store = dir_.Path() + "/backend.sqlite";
+    std::ofstream(store, std::ios::binary) << std::string(4096, '\x5a');
+    std::ofstream(store + ".damaged") << "older";
+    for (int n = 2; n <= 999; ++n) std::ofstream(store + ".damaged-" + std::to_string(n)) << "older";
+
+    log::Capture capture;
+    auto b = Make();
+    EXPECT_TRUE(LoggedError(capture, "could not be kept aside"));
+    EXPECT_TRUE(LoggedError(capture, "in-memory store"));
+    ExpectWorkingStore(*b, 5);
+    b.reset();
+    EXPECT_EQ(SlurpFile(store), std::string(4096, '\x5a'));
+    EXPECT_EQ(SlurpFile(store + ".damaged"), "older");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Script/Game/CS_Bubble.h"
 #include "Script/UI/AskReview/CS_AskReivew.h"
 #include "Script/UI/CS_UI_GameOver.h"
+#include "platform/ui/Slider.h"
 #include "Script/UI/InGame/CS_UI_Share.h"
 #include "scenes/art/Art.h"
 #include "scenes/sound/SoundBank.h"
@@ -87,6 +88,8 @@ void BuildBoard(Scene& scene) {
     view->go_Score_Title = UiChild(panel, "go_Score_Title", false);
     view->go_Button_Retry = UiChild(panel, "go_Button_Retry");
     view->go_Button_Retry_Wide = UiChild(panel, "go_Button_Retry_Wide", false);
+    for (auto [bar, name] : {std::pair{&view->slider_Last, "slider_Last"}, std::pair{&view->slider_Currnet, "slider_Currnet"}})
+        *bar = UiChild(panel, name)->AddComponent<ui::Slider>();
     play->panel_GameOver = panel;
     play->UI_GameOver = view;
 

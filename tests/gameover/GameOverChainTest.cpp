@@ -10,6 +10,7 @@
 #include "Script/LocalizedText.h"
 #include "Script/UI/AskReview/CS_AskReivew.h"
 #include "Script/UI/CS_UI_GameOver.h"
+#include "platform/ui/Slider.h"
 #include "Script/UI/InGame/CS_UI_Share.h"
 #include "scenes/sound/SoundBank.h"
 #include "platform/engine/Engine.h"
@@ -84,7 +85,7 @@ TEST_F(GameOverChain, FirstContactAboveTheLineRunsTheWholeChainInOrder) {
     json airbridge;
     for (const json& line : mb::sdk::EventLog::ReadLines(folder / "attribution_events.jsonl"))
         if (line["service"] == "Airbridge") airbridge = line;
-    EXPECT_EQ(airbridge["values"], (json{{"score", "12500"}, {"noads", "1"}}));
+    EXPECT_EQ(airbridge["values"], (json{{"score", 12500}, {"noads", 1}})) << "integers, not their digits";
 
     // The capture was written at the end of the game's frame, the haptic and the iris follow at
     // the end of the next one; this test has already run that frame to read the events.
@@ -299,9 +300,11 @@ TEST_F(GameOverChain, ThePanelComparesTheScoreWithTheBestAndTheTopScore) {
         EXPECT_TRUE(Play().panel_GameOver->activeSelf());
         EXPECT_EQ(view.text_Score->text, std::to_string(row.score));
         EXPECT_EQ(view.text_HighScore->text, row.highScore);
-        EXPECT_FLOAT_EQ(view.slider_Last, row.sliderLast);
-        EXPECT_FLOAT_EQ(view.slider_Currnet, row.sliderCurrent);
-        EXPECT_FALSE(std::isnan(view.slider_Last) || std::isnan(view.slider_Currnet));
+        ASSERT_NE(view.slider_Last, nullptr);
+        ASSERT_NE(view.slider_Currnet, nullptr);
+        EXPECT_FLOAT_EQ(view.slider_Last->value(), row.sliderLast);
+        EXPECT_FLOAT_EQ(view.slider_Currnet->value(), row.sliderCurrent);
+        EXPECT_FALSE(std::isnan(view.slider_Last->value()) || std::isnan(view.slider_Currnet->value()));
         EXPECT_EQ(view.text_BeatUserPercent->text, FormatText(fmt, {row.percent}));
         EXPECT_EQ(view.panel_NewRecord->activeSelf(), row.newRecord);
         EXPECT_EQ(view.go_Score_Title->activeSelf(), !row.newRecord);

@@ -168,6 +168,25 @@ TEST_F(GameplayScenario, AMergeResultTouchingItsOwnLevelMergesAgain) {
     EXPECT_EQ(state["pieces"][0]["level"], 3);
 }
 
+TEST_F(GameplayScenario, TheMergeLogShowsTheLevelsAsTheMergeReadThem) {
+    StartGameScene();
+    // The second merge finds the entry of one of its own pieces free again and makes its result there.
+    Place(1, -0.5f, -5.9f);
+    Place(1, 0.5f, -5.9f);
+    Place(2, 0, -4.6f);
+    json merges = json::array();
+    FramesUntil([](const json& s) { return s["pieces"].size() == 1; }, 120, &merges);
+    ASSERT_EQ(merges.size(), 2u);
+    const json& chain = merges[1];
+    const int reused = chain["result"]["index"];
+    ASSERT_TRUE(reused == chain["a"]["index"] || reused == chain["b"]["index"]) << chain;
+    for (const json& m : merges) {
+        SCOPED_TRACE(m.dump());
+        EXPECT_EQ(m["a"]["level"], m["result"]["level"].get<int>() - 1);
+        EXPECT_EQ(m["b"]["level"], m["result"]["level"].get<int>() - 1);
+    }
+}
+
 TEST_F(GameplayScenario, AMergeResultPopsInOverATenthOfASecondOfGameTime) {
     StartGameScene();
     Place(0, -0.4f, -6.05f);
@@ -239,18 +258,21 @@ TEST_F(GameplayScenario, TheNextHeldPieceIsDealtInTheFirstStepStrictlyAfterThree
 TEST_F(GameplayScenario, LevelSevenComesAtTheTunedInterval) {
     struct Case {
         int interval;
+        bool taken;                 // a negative interval is refused and the last one, 0, stays
         std::vector<bool> sevens;   // which of the deals are level 7
     };
     const Case cases[] = {
-        {3, {false, false, false, true, false, false, false, true}},
-        {1, {false, true, false, true, false, true}},
-        {0, std::vector<bool>(20, false)},
-        {-2, std::vector<bool>(20, false)},
+        {3, true, {false, false, false, true, false, false, false, true}},
+        {1, true, {false, true, false, true, false, true}},
+        {0, true, std::vector<bool>(20, false)},
+        {-2, false, std::vector<bool>(20, false)},
     };
     StartGameScene();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interval);
-        Send({{"op", "tuning"}, {"bubble_7_Interval", c.interval}});
+        const json answer = driver->Handle(json{{"op", "tuning"}, {"bubble_7_Interval", c.interval}}.dump());
+        EXPECT_EQ(answer["ok"], c.taken) << answer;
+        EXPECT_EQ(CS_FirebaseController::FirebaseController->bubble_7_Interval, c.taken ? c.interval : 0);
         Controller()->countAfterBubble7 = 0;
         for (size_t i = 0; i < c.sevens.size(); ++i) {
             const int level = Controller()->GetNextBubble();
@@ -352,7 +374,8 @@ TEST_F(GameplayScenario, TheDraggedPieceStaysInsideTheBoxAtSpawnHeight) {
         float percent;
         float pointerX;
     };
-    const Case cases[] = {{100, 4.9f}, {100, -7}, {100, 0.3f}, {100, 5.5f}, {1500, 0}, {1500, 3}, {1500, -3}};
+    // -5.6 and 5.5 lie past the clamp yet on the 180 px wide screen (its edges are near x = -5.7 and 5.7).
+    const Case cases[] = {{100, 4.9f}, {100, -5.6f}, {100, 0.3f}, {100, 5.5f}, {1500, 0}, {1500, 3}, {1500, -3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.percent << "% at " << c.pointerX);
         StartGameScene();

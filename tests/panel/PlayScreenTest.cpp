@@ -80,20 +80,23 @@ TEST_F(PlayScreen, RestartAndGiveUpEachLoadAFreshGame) {
             Frames(1);
         }
         CS_AdsController::AdsController->string_AdsCalledType.clear();
-        const CS_PlayController* before = CS_PlayController::PlayController.get();
+        // The old controller is marked: a new one may be made at the same address.
+        constexpr int kOldGameMark = -424242;
+        Play().Score = kOldGameMark;
         State();
         Click(row.button);
         Frames(1);
         EXPECT_EQ(mb::engine::Time::timeScale(), 1);
         bool logged = false;
-        for (int i = 0; i < 400 && (CS_PlayController::PlayController.get() == before || !CS_PlayController::PlayController); ++i) {
+        auto oldGameStays = [] { return !CS_PlayController::PlayController || CS_PlayController::PlayController->Score == kOldGameMark; };
+        for (int i = 0; i < 400 && oldGameStays(); ++i) {
             Frames(1);
             logged |= Logged(State(), row.logLine);
         }
         EXPECT_TRUE(logged) << row.logLine;
         EXPECT_EQ(CS_AdsController::AdsController->string_AdsCalledType, row.placement);
         ASSERT_TRUE(CS_PlayController::PlayController) << "no new game scene";
-        EXPECT_NE(CS_PlayController::PlayController.get(), before);
+        EXPECT_FALSE(oldGameStays()) << "the old game scene stayed";
         Frames(2);
         const json panels = State()["panels"];
         EXPECT_FALSE(panels["gameOver"]);

@@ -1,4 +1,5 @@
 // From boot to the master scene, through the headless driver.
+#include "Script/CS_FirebaseController.h"
 #include "tests/scenarios/DriverFixture.h"
 
 #include <cstdlib>
@@ -91,8 +92,15 @@ TEST_F(BootScenario, DatabaseTreeIsSetAndShownOnTheLocalBackend) {
     Send({{"op", "database"}, {"tree", tree}});
     Frames(1);
     EXPECT_EQ(State()["database"], tree);
-    const json offline = Send({{"op", "backend"}, {"offline", true}});
-    EXPECT_TRUE(offline["requests"].is_array());
+    // Going offline is what the game sees: its own connection check fails, and comes back.
+    Frames(10);   // the master scene and its backend manager are up
+    ASSERT_TRUE(CS_FirebaseController::FirebaseController);
+    EXPECT_TRUE(CS_FirebaseController::FirebaseController->IsInternetConnected());
+    Send({{"op", "backend"}, {"offline", true}});
+    EXPECT_FALSE(CS_FirebaseController::FirebaseController->IsInternetConnected());
+    EXPECT_EQ(State()["database"], tree) << "going offline loses nothing";
+    Send({{"op", "backend"}, {"offline", false}});
+    EXPECT_TRUE(CS_FirebaseController::FirebaseController->IsInternetConnected());
     EXPECT_EQ(driver->Handle(R"({"op":"database"})")["ok"], false);
 }
 

@@ -5,16 +5,20 @@
 #include "Script/CS_SkinController.h"
 #include "Script/Ploddex/CS_AppsFlyerControeller.h"
 #include "Script/SaveFile.h"
+#include "platform/data/GuardedFile.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/sdk/EventLog.h"
+#include "tests/data/PlainUser.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace mb;
 using nlohmann::json;
@@ -173,6 +177,88 @@ TEST_F(SavedRecord, CrashBetweenWriteAndRenameLeavesTheOldRecord) {
     EXPECT_EQ(Root().LocaleCode, "ko");
     EXPECT_FALSE(fs::exists(folder / "UserData_Common.json.tmp"));   // the skin step's save replaced it
     EXPECT_EQ(ReadSave()["PlayCount"], 4);
+}
+
+// A record that cannot be read is never written over: the run plays on a stand-in beside it,
+// later starts carry on with the stand-in while the record stays unreadable, and once it can be
+// read again the record wins and the stand-in is only renamed.
+TEST_F(SavedRecord, UnreadableRecordIsLeftAloneAndFoundAgainOnceReadable) {
+    const std::string original = json{{"LocaleCode", "ko"}, {"PlayCount", 9}, {"b_Agreement", true}}.dump();
+    WriteSave(original);
+    const fs::path standIn = folder / "UserData_Common.json.standin";
+    ::chmod(SaveFile().c_str(), 0);
+    {
+        testing_support::PlainUser user;
+        if (!testing_support::PlainUser::ModesHold(folder)) GTEST_SKIP() << "file modes do not hold here";
+        Boot(3);
+        EXPECT_EQ(Root().save_Common.PlayCount, 0);
+        EXPECT_TRUE(capture.Contains(" Save does not exit. Create new save file "));
+        EXPECT_EQ(capture.Count("Data saved on " + standIn.string()), 2);
+        EXPECT_EQ(capture.Count("Data saved on " + SaveFile().string()), 0);
+        Root().save_Common.PlayCount = 2;   // played on meanwhile
+        Root().Save_Common_F();
+        engine.reset();
+
+        log::Capture second;
+        Boot(3);   // still unreadable: the stand-in carries on, no second new record
+        EXPECT_EQ(Root().save_Common.PlayCount, 2);
+        EXPECT_FALSE(second.Contains(" Save does not exit. Create new save file "));
+        EXPECT_EQ(AttributionEvents("af_app_opened"), 1);
+        engine.reset();
+    }
+    ::chmod(SaveFile().c_str(), 0600);
+    {
+        std::ifstream in(SaveFile(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
+    }
+    log::Capture third;
+    Boot(3);
+    EXPECT_EQ(Root().save_Common.PlayCount, 9);
+    EXPECT_EQ(Root().LocaleCode, "ko");
+    EXPECT_TRUE(third.Contains("save file loaded"));
+    EXPECT_FALSE(fs::exists(standIn));
+    EXPECT_EQ(json::parse(std::ifstream(folder / "UserData_Common.json.standin.superseded"))["PlayCount"], 2);
+    EXPECT_EQ(ReadSave()["PlayCount"], 9);
+}
+
+TEST_F(SavedRecord, ReadErrorIsTreatedLikeAnUnreadableRecordNotAMissingOne) {
+    WriteSave(json{{"PlayCount", 4}}.dump());
+    data::FileCalls failing;
+    failing.read = [](int, void*, size_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    };
+    data::SetFileCallsForTests(failing);
+    Boot(1);
+    data::SetFileCallsForTests({});
+    engine->RunFrame(1.0 / 60.0);   // the skin step saves
+    EXPECT_EQ(ReadSave()["PlayCount"], 4);
+    EXPECT_TRUE(fs::exists(folder / "UserData_Common.json.standin"));
+}
+
+TEST_F(SavedRecord, StandInTakesThePlaceOfARecordThatIsGone) {
+    std::ofstream(folder / "UserData_Common.json.standin") << json{{"PlayCount", 6}, {"LocaleCode", "fr"}}.dump();
+    Boot(3);
+    EXPECT_EQ(Root().save_Common.PlayCount, 6);
+    EXPECT_EQ(ReadSave()["PlayCount"], 6);
+    EXPECT_EQ(AttributionEvents("af_app_opened"), 0);
+    EXPECT_TRUE(fs::exists(folder / "UserData_Common.json.standin.superseded"));
+}
+
+TEST_F(SavedRecord, WhenNeitherRecordNorStandInCanBeKeptAsideNothingIsWrittenOverThem) {
+    WriteSave("{\"PlayCount\": 7");
+    std::ofstream(folder / "UserData_Common.json.standin") << "also damaged";
+    for (const std::string base : {"UserData_Common.json.damaged", "UserData_Common.json.standin.damaged"}) {
+        std::ofstream(folder / base) << "old";
+        for (int n = 2; n <= 999; ++n) std::ofstream(folder / (base + "-" + std::to_string(n))) << "old";
+    }
+    Boot(3);
+    EXPECT_EQ(Root().save_Common.SoundOn, true);   // plays on a new record
+    EXPECT_TRUE(capture.Contains("Save_Common_F Failed !"));
+    std::ifstream record(SaveFile()), standIn(folder / "UserData_Common.json.standin");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(record), {}), "{\"PlayCount\": 7");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(standIn), {}), "also damaged");
+    EXPECT_FALSE(fs::exists(SaveFile().string() + ".tmp"));
 }
 
 TEST(SavedRecordEncoding, MissingFieldsReadAsStartValuesAndUnknownOnesAreIgnored) {

@@ -66,4 +66,58 @@ TEST_F(AudioScenario, DriverStateShowsMusicEffectsPauseAndHapticsOnce) {
     EXPECT_FALSE(state["audio"]["playing"].get<bool>());
 }
 
+// The audio pause ends the same way everywhere; only on the play screen does the music start over.
+TEST_F(AudioScenario, UnpauseSoundRestartsTheMusicOnlyWithAGameScene) {
+    using Kind = mb::audio::Recorder::Event::Kind;
+    Start();
+    Frames(12);   // the master scene is up; the first game is not loaded yet
+    ASSERT_FALSE(Has(State()["scenes"], "Scene_Game"));
+    ASSERT_TRUE(CS_Sound_Controller::Sound_Controller);
+    CS_Sound_Controller& sound = *CS_Sound_Controller::Sound_Controller;
+    const mb::sound::SoundBank& bank = mb::sound::Sounds();
+    mb::audio::Recorder& rec = *mb::audio::recorder();
+    auto bgmPosition = [&] { return rec.StateByLabel("audioSource_Bgm")->position; };
+    auto restarted = [&] {
+        bool unpaused = false, played = false;
+        for (const auto& e : rec.TakeEvents()) {
+            unpaused = unpaused || e.kind == Kind::Unpause;
+            played = played || (unpaused && e.kind == Kind::Play && e.label == "audioSource_Bgm");
+        }
+        EXPECT_TRUE(unpaused) << "the output was resumed";
+        return played;
+    };
+
+    struct Case {
+        const char* name;
+        const mb::audio::ClipPtr& music;
+        bool gameScene;
+    };
+    const Case cases[] = {{"no game scene", bank.TitleMusic, false}, {"game scene", bank.InGameMusic, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.gameScene) {
+            for (int i = 0; i < 60 && State()["activeScene"] != "Scene_Game"; ++i) Frames(10);
+            ASSERT_EQ(State()["activeScene"], "Scene_Game");
+        }
+        // Kept short: the first game loads about a second after start.
+        sound.PlayBgm(c.music);
+        Frames(10);
+        const double before = bgmPosition();
+        ASSERT_GT(before, 0.1);
+        sound.PauseSound();
+        Frames(5);
+        ASSERT_EQ(Has(State()["scenes"], "Scene_Game"), c.gameScene);
+        EXPECT_TRUE(State()["audio"]["paused"].get<bool>());
+        rec.TakeEvents();
+
+        sound.UnpauseSound();
+        EXPECT_EQ(restarted(), c.gameScene);
+        EXPECT_NEAR(bgmPosition(), c.gameScene ? 0 : before, 1e-6) << "start over, or go on where it was";
+        const json state = State();
+        EXPECT_FALSE(state["audio"]["paused"].get<bool>());
+        EXPECT_TRUE(state["audio"]["playing"].get<bool>());
+        EXPECT_EQ(state["audio"]["music"], c.music->name());
+    }
+}
+
 } // namespace

@@ -253,7 +253,7 @@ TEST_F(SoundControllerTest, AnEffectAskedForDuringThePauseWaitsAndStartsAtItsBeg
     EXPECT_GE(rec->audibleVoices(), 2);
 }
 
-TEST_F(SoundControllerTest, UnpauseSoundRestartsTheMusicOnlyWithMusicOnAndNoGameOverPanel) {
+TEST_F(SoundControllerTest, UnpauseSoundRestartsTheMusicOnlyInPlayWithMusicOnAndNoGameOverPanel) {
     enum class Screen { None, Playing, GameOver, Unloaded };
     struct Case {
         const char* name;
@@ -262,10 +262,11 @@ TEST_F(SoundControllerTest, UnpauseSoundRestartsTheMusicOnlyWithMusicOnAndNoGame
         bool restarts;
     };
     const Case cases[] = {
-        {"no play screen, music on", true, Screen::None, true},
+        // Without a play screen (the title) the output resumes and the music goes on where it was.
+        {"no play screen, music on", true, Screen::None, false},
         {"in play, music on", true, Screen::Playing, true},
         {"game over, music on", true, Screen::GameOver, false},
-        {"play screen unloaded, music on", true, Screen::Unloaded, true},
+        {"play screen unloaded, music on", true, Screen::Unloaded, false},
         {"in play, music off", false, Screen::Playing, false},
         {"no play screen, music off", false, Screen::None, false},
     };

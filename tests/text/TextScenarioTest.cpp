@@ -2,9 +2,13 @@
 #include "Script/CS_SceneController.h"
 #include "Script/UI/CS_UI_ErrorMessagePopup.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextLayout.h"
 #include "tests/scenarios/DriverFixture.h"
 
+#include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
 
 using nlohmann::json;
 
@@ -40,12 +44,35 @@ TEST_F(TextScenario, AStoredKoreanRecordShowsThePopupInKoreanWithItsFont) {
     EXPECT_TRUE(State()["errorPopup"].is_null());
 }
 
-TEST_F(TextScenario, RetryOnScoreFailRunsTheScoreCheckAgainAndOkOnlyCloses) {
+// The line the game-over check writes as it ends, on its way to the panel.
+constexpr const char* kCheckEnded = "CS_FirebaseController.FirebaseController.RankinfoAtPlayEnd.Top1Score = ";
+
+int CheckEnds(const json& state) {
+    int n = 0;
+    for (const json& line : state["log"])
+        n += line["text"].get<std::string>().rfind(kCheckEnded, 0) == 0 ? 1 : 0;
+    return n;
+}
+
+TEST_F(TextScenario, RetryOnScoreFailRunsTheGamesOwnScoreCheckAgainAndOkOnlyCloses) {
     Start({"--lang", "en_US"});
     for (int i = 0; i < 120 && State()["activeScene"] != "Scene_Game"; ++i) Frames(10);
     ASSERT_EQ(State()["activeScene"], "Scene_Game");
     Frames(120);
-    ASSERT_FALSE(Has(State()["objects"], "panel_GameOver"));
+
+    // A real game over: the chain runs the check once, and it ends on the panel.
+    Send({{"op", "gameOver"}});
+    json state;
+    int checks = 0;
+    for (int i = 0; i < 60; ++i) {
+        Frames(10);
+        state = State();
+        checks += CheckEnds(state);
+        if (state["gameOver"]["stage"] == "panelShown") break;
+    }
+    ASSERT_EQ(state["gameOver"]["stage"], "panelShown");
+    ASSERT_EQ(checks, 1);
+    const json score = state["texts"]["text_Score"];
 
     for (const char* code : {"NetworkError", "WrongNickName"}) {
         SCOPED_TRACE(code);
@@ -53,20 +80,69 @@ TEST_F(TextScenario, RetryOnScoreFailRunsTheScoreCheckAgainAndOkOnlyCloses) {
         Frames(1);
         EXPECT_EQ(State()["texts"]["text_Button"], "OK");
         Send({{"op", "click"}, {"name", "Click_Button_OK"}});
-        Frames(120);
-        const json state = State();
+        Frames(60);
+        state = State();
         EXPECT_TRUE(state["errorPopup"].is_null());
-        EXPECT_FALSE(Has(state["objects"], "panel_GameOver")) << "OK only closes";
+        EXPECT_EQ(CheckEnds(state), 0) << "OK only closes";
     }
 
-    // With the backend online the check runs through to the game-over panel.
+    // "ScoreFail" is what the check raises when it fails; its Retry runs that same check again.
     Send({{"op", "errorPopup"}, {"code", "ScoreFail"}});
     Frames(1);
     EXPECT_EQ(State()["texts"]["text_Button"], "Retry");
     Send({{"op", "click"}, {"name", "Click_Button_OK"}});
-    Frames(120);
-    const json state = State();
-    EXPECT_TRUE(Has(state["objects"], "panel_GameOver")) << "the check ran again and reached the game-over panel";
+    checks = 0;
+    for (int i = 0; i < 12; ++i) {
+        Frames(10);
+        state = State();
+        checks += CheckEnds(state);
+    }
+    EXPECT_EQ(checks, 1) << "one press, one more run of the check";
+    EXPECT_TRUE(state["errorPopup"].is_null());
+    EXPECT_EQ(state["gameOver"]["stage"], "panelShown");
+    EXPECT_TRUE(state["gameOver"]["panelShowing"].get<bool>());
+    EXPECT_EQ(state["texts"]["text_Score"], score) << "the same game's score, filled again";
+}
+
+// The popup's message as last laid out, one entry per drawn line.
+std::vector<std::string> DrawnLines() {
+    const CS_UI_ErrorMessagePopup* popup = CS_SceneController::SceneController->ErrorMessagePopup.get();
+    return mb::ui::WrapText(popup->text_ErrorMessage->builtRequest());
+}
+
+TEST_F(TextScenario, EveryShowingOfThePopupBreaksTheMessageWhereTheTableSays) {
+    Start({"--lang", "en_US"});
+    Frames(12);
+    struct Showing {
+        const char* code;
+        const char* firstLine;   // the table's text up to its backslash-n
+    };
+    const Showing showings[] = {
+        {"NetworkError", "Network error."},
+        {"NetworkError", "Network error."},   // the second showing is where the raw text used to show
+        {"ScoreFail", "Couldn't save your score."},
+    };
+    for (size_t i = 0; i < std::size(showings); ++i) {
+        const Showing& s = showings[i];
+        SCOPED_TRACE(std::to_string(i + 1) + ". " + s.code);
+        Send({{"op", "errorPopup"}, {"code", s.code}});
+        Frames(1);
+        const json state = State();
+        ASSERT_EQ(state["errorPopup"], s.code);
+        const std::string shown = state["texts"]["text_ErrorMessage"];
+        EXPECT_EQ(shown.find('\\'), std::string::npos) << shown;
+        ASSERT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+        EXPECT_EQ(shown.substr(0, shown.find('\n')), s.firstLine);
+
+        const std::vector<std::string> lines = DrawnLines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], s.firstLine) << "the break ends the first drawn line";
+        for (const std::string& line : lines) EXPECT_EQ(line.find('\\'), std::string::npos) << line;
+
+        Send({{"op", "click"}, {"name", "Click_Button_OK"}});
+        Frames(1);
+        EXPECT_TRUE(State()["errorPopup"].is_null());
+    }
 }
 
 TEST_F(TextScenario, TheDriverRejectsAPopupRequestWithoutACode) {

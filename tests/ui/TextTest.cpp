@@ -1,11 +1,14 @@
 // Text elements: every script the game ships draws visible pixels with its font, shaping state is
 // set per text, the cache is rebuilt only when what it shows changes, and wrapping stays in the rect.
 #include "platform/render/RenderPass.h"
+#include "platform/ui/Lookup.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextLayout.h"
+#include "tests/data/TempFolder.h"
 #include "tests/ui/UiFixture.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace mb::ui {
 namespace {
@@ -82,8 +85,10 @@ TEST_F(TextTest, ShapingJoinsArabicAndStacksThaiMarks) {
     EXPECT_GT(RasterizeText(marked).CountOpaque(128), RasterizeText(base).CountOpaque(128));
 }
 
-TEST_F(TextTest, WritesASampleOfEveryScript) {
-    render::RgbaImage sheet(720, 64 * static_cast<int>(std::size(kSamples)) + 24, Color::White());
+TEST_F(TextTest, ASheetOfEveryScriptSavesAsAPngThatDecodesToThePixelsDrawn) {
+    // Anti-aliased and outlined glyphs are where a lossy or channel-swapping encoder shows.
+    constexpr int kRow = 64;
+    render::RgbaImage sheet(720, kRow * static_cast<int>(std::size(kSamples)) + 24, Color::White());
     int y = 8;
     for (const Sample& s : kSamples) {
         TextLayoutRequest r;
@@ -96,10 +101,25 @@ TEST_F(TextTest, WritesASampleOfEveryScript) {
         r.script = s.script;
         r.direction = s.direction;
         sheet.Draw(RasterizeText(r), 12, y);
-        y += 64;
+        y += kRow;
     }
-    std::filesystem::path dir = std::filesystem::exists("/work/notes") ? "/work/notes" : MB_BINARY_DIR;
-    EXPECT_TRUE(sheet.SavePng((dir / "text-sample.png").string()));
+    // Every row got ink, so the comparison below is over drawn text and not a blank page.
+    const render::Rgba8 paper = sheet.At(0, 0);
+    for (size_t i = 0; i < std::size(kSamples); ++i) {
+        int inked = 0;
+        for (int row = 8 + kRow * static_cast<int>(i); row < 8 + kRow * static_cast<int>(i + 1); ++row)
+            for (int x = 0; x < sheet.width(); ++x) inked += sheet.At(x, row) == paper ? 0 : 1;
+        EXPECT_GT(inked, 60) << kSamples[i].label;
+    }
+
+    testing_support::TempFolder folder;
+    const std::string file = (folder.Path() / "text-sample.png").string();
+    ASSERT_TRUE(sheet.SavePng(file));
+    const std::optional<render::RgbaImage> back = render::RgbaImage::LoadPng(file);
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->width(), sheet.width());
+    ASSERT_EQ(back->height(), sheet.height());
+    EXPECT_TRUE(*back == sheet) << "the decoded picture differs from the one drawn";
 }
 
 TEST_F(TextTest, CacheIsRebuiltOnlyWhenWhatItShowsChanges) {
@@ -165,6 +185,52 @@ TEST_F(TextTest, WrapsInsideTheRectAndKeepsLineBreaks) {
     r.wrapWidth = 0;
     r.text = "one\ntwo";
     EXPECT_EQ(WrapText(r), (std::vector<std::string>{"one", "two"}));
+}
+
+TEST_F(TextTest, BackslashNBreaksTheLineHoweverAndWheneverTheTextIsSet) {
+    struct Case {
+        const char* written;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"one\\ntwo", "one\ntwo"},
+        {"a\\n\\nb", "a\n\nb"},
+        {"end\\n", "end\n"},
+        {"\\", "\\"},
+        {"back\\slash", "back\\slash"},
+        {"\\\\n", "\\\n"},   // the second backslash pairs with the n
+        {"already\nbroken", "already\nbroken"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WithLineBreaks(c.written), c.shown) << c.written;
+
+    // Set straight on the element, with no binder: each new text is drawn on two lines, and the
+    // lookup the driver reads reports what is drawn.
+    auto* object = Box("text_ErrorMessage", {0, 0, 200, 120});
+    auto* text = object->AddComponent<Text>();
+    text->font = &kDejaVu;
+    text->fontSize = 20;
+    text->wrapping = false;
+    auto* reference = Box("reference", {0, 200, 200, 120})->AddComponent<Text>();
+    reference->font = &kDejaVu;
+    reference->fontSize = 20;
+    reference->wrapping = false;
+    reference->text = "No network";
+    Frame();
+    const int oneLine = reference->cachedImage()->height();
+    for (const char* written : {"No network\\nTry again", "Score not sent\\nRetry later", "A\\nB"}) {
+        SCOPED_TRACE(written);
+        text->text = written;
+        reference->text = WithLineBreaks(written);
+        Frame();
+        ASSERT_NE(text->cachedImage(), nullptr);
+        EXPECT_GT(text->cachedImage()->height(), oneLine * 3 / 2) << "two lines";
+        EXPECT_TRUE(*text->cachedImage() == *reference->cachedImage()) << "drawn as a real line break";
+        bool reported = false;
+        for (const ShownText& shown : ShownTexts())
+            if (shown.object == object) reported = shown.text == WithLineBreaks(written);
+        EXPECT_TRUE(reported);
+    }
 }
 
 TEST_F(TextTest, MissingFontIsLoggedOnceAndDrawsNothing) {

@@ -5,11 +5,14 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <stdexcept>
 
 #include "platform/firebase/core/TreePath.h"
 #include "platform/log/Log.h"
+#include "tools/backend_server/GuardedServer.h"
 
 namespace mb::backend {
 
@@ -66,7 +69,54 @@ const char* GrpcStatus(Status s) {
 
 void SendJson(httplib::Response& res, int status, const json& body) {
     res.status = status;
-    res.set_content(body.dump(), "application/json; charset=utf-8");
+    // Replacing bad bytes: whatever a stored tree or an error text holds, the answer goes out.
+    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+}
+
+bool HasChunkedBody(const httplib::Request& req) {
+    std::string coding = req.get_header_value("Transfer-Encoding");
+    std::transform(coding.begin(), coding.end(), coding.begin(), [](unsigned char c) { return std::tolower(c); });
+    return coding.find("chunked") != std::string::npos;
+}
+
+// Reads a request body however it is framed (length, chunks, compressed), refusing it with 413 as
+// soon as it passes `limit` and with 400 when it does not arrive; false when refused.
+bool ReadBody(const httplib::Request& req, const httplib::ContentReader& reader, size_t limit, std::string* body,
+              httplib::Response& res) {
+    const bool chunked = HasChunkedBody(req);
+    if (!chunked && !req.has_header("Content-Length")) return true;  // no body at all
+    const std::string tooLarge = "request body over " + std::to_string(limit) + " bytes";
+    if (!chunked) {
+        const std::string length = req.get_header_value("Content-Length");
+        if (length.empty() || length.size() > 19 || length.find_first_not_of("0123456789") != std::string::npos) {
+            SendJson(res, 400, {{"error", "bad Content-Length"}});
+            return false;
+        }
+        if (std::stoull(length) > limit) {
+            SendJson(res, 413, {{"error", tooLarge}});
+            return false;
+        }
+    }
+    if (req.is_multipart_form_data()) {
+        SendJson(res, 415, {{"error", "multipart bodies are not accepted"}});
+        return false;
+    }
+    bool over = false;
+    const bool ok = reader([&](const char* data, size_t size) {
+        if (body->size() + size > limit) {
+            over = true;
+            return false;
+        }
+        body->append(data, size);
+        return true;
+    });
+    if (ok) return true;
+    if (over || res.status == 413) {
+        SendJson(res, 413, {{"error", tooLarge}});
+    } else {
+        SendJson(res, 400, {{"error", "the request body did not arrive whole"}});
+    }
+    return false;
 }
 
 std::string PathOf(const httplib::Request& req) { return req.target.substr(0, req.target.find('?')); }
@@ -112,11 +162,12 @@ json BackendServer::ClientSettings() const {
     return {{"firebase",
              {{"mode", "rest"},
               {"databaseUrl", base},
-              {"apiKey", "local"},
+              {"apiKey", options_.apiKey.empty() ? std::string("local") : options_.apiKey},
               {"authUrl", base},
               {"secureTokenUrl", base},
               {"functionsUrl", base + "/functions"},
               {"remoteConfigUrl", base},
+              {"installationsUrl", base},
               {"projectId", "local"},
               {"appId", "local"}}}};
 }
@@ -129,13 +180,17 @@ bool BackendServer::Start(std::string* error) {
     core.tokenLifetimeSeconds = options_.tokenLifetimeSeconds;
     core_ = LocalCore::Open(core, error);
     if (!core_) return false;
+    installations_ = std::make_unique<firebase::core::InstallationRegistry>(
+        options_.dataDir + "/installations.json", options_.installationTokenLifetimeSeconds);
 
-    http_ = std::make_unique<httplib::Server>();
+    // One address never holds more than half the threads, so the other half stays for the rest.
+    ConnectionLimits limits;
+    limits.perPeer = std::max(1, std::min(options_.maxConnectionsPerPeer, options_.threads / 2));
+    limits.requestTimeout = std::chrono::milliseconds(std::max(1, options_.requestTimeoutMs));
+    http_ = std::make_unique<GuardedServer>(limits);
     const int threads = options_.threads;
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    http_->set_payload_max_length(options_.maxBodyBytes);
-    http_->set_read_timeout(5, 0);
-    http_->set_write_timeout(5, 0);
+    http_->set_payload_max_length(options_.maxBodyBytes);  // ReadBody checks every framing; this is httplib's own
     Route();
     port_ = options_.port == 0 ? http_->bind_to_any_port(options_.host)
                                : (http_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
@@ -188,7 +243,11 @@ void BackendServer::Route() {
             o = req.method == "PUT" ? core_->Set(uid, keys, body, ifMatch.empty() ? nullptr : &ifMatch)
                                     : core_->Update(uid, keys, body);
         }
-        if (wantEtag || o.status == Status::PreconditionFailed) res.set_header("ETag", o.etag);
+        if ((wantEtag || o.status == Status::PreconditionFailed) && !o.etag.empty()) res.set_header("ETag", o.etag);
+        if (o.Ok() && QueryParam(req, "print") == "silent") {
+            res.status = 204;
+            return;
+        }
         if (o.Ok() || o.status == Status::PreconditionFailed) return SendJson(res, HttpStatus(o.status), o.value);
         SendJson(res, HttpStatus(o.status), {{"error", o.error}});
     };
@@ -199,7 +258,30 @@ void BackendServer::Route() {
             SendJson(res, HttpStatus(o.status),
                      {{"error", {{"code", HttpStatus(o.status)}, {"message", o.error}, {"status", GrpcStatus(o.status)}}}});
         };
+        // The routes that take ?key= check it when the server has one; the callable does not take one.
+        auto keyAccepted = [this, &path](const httplib::Request& r, const auto& refuse) {
+            const bool takesKey = path == "/v1/accounts:signUp" || path == "/v1/token" || path.rfind("/v1/projects/", 0) == 0;
+            if (options_.apiKey.empty() || !takesKey) return true;
+            std::string key = QueryParam(r, "key");
+            if (key.empty()) key = r.get_header_value("X-Goog-Api-Key");
+            if (key == options_.apiKey) return true;
+            Outcome bad;
+            bad.status = key.empty() ? Status::PermissionDenied : Status::BadRequest;
+            bad.error = key.empty() ? "The request is missing a valid API key."
+                                    : "API key not valid. Please pass a valid API key.";
+            refuse(bad);
+            return false;
+        };
+        if (!keyAccepted(req, authError)) return;
         if (path == "/v1/accounts:signUp") {
+            json request;
+            std::string why;
+            if (!req.body.empty() && (!ParseBody(req.body, maxDepth, &request, &why) || !request.is_object())) {
+                Outcome bad;
+                bad.status = Status::BadRequest;
+                bad.error = "Invalid JSON payload received.";
+                return authError(bad);
+            }
             Outcome o = core_->SignUp();
             if (!o.Ok()) return authError(o);
             return SendJson(res, 200,
@@ -229,9 +311,60 @@ void BackendServer::Route() {
                              {"user_id", o.value["uid"]},
                              {"project_id", "local"}});
         }
+        auto endsWith = [&path](const std::string& tail) {
+            return path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        auto jsonObject = [&](json* out) {
+            std::string why;
+            return ParseBody(req.body, maxDepth, out, &why) && out->is_object();
+        };
+        auto invalid = [&](const std::string& message) {
+            Outcome bad;
+            bad.status = Status::BadRequest;
+            bad.error = message;
+            authError(bad);
+        };
+        auto text = [](const json& o, const char* k) { return o.contains(k) && o[k].is_string() ? o[k].get<std::string>() : ""; };
+        if (path.rfind("/v1/projects/", 0) == 0 && endsWith("/installations")) {
+            json request;
+            if (!jsonObject(&request)) return invalid("Invalid JSON payload received.");
+            if (text(request, "authVersion") != "FIS_v2") return invalid("authVersion must be FIS_v2");
+            Outcome o = installations_->Create(text(request, "fid"), text(request, "appId"));
+            if (!o.Ok()) return authError(o);
+            const std::string project = path.substr(13, path.size() - 13 - std::string("/installations").size());
+            return SendJson(res, 200,
+                            {{"name", "projects/" + project + "/installations/" + o.value["fid"].get<std::string>()},
+                             {"fid", o.value["fid"]},
+                             {"refreshToken", o.value["refreshToken"]},
+                             {"authToken",
+                              {{"token", o.value["token"]},
+                               {"expiresIn", std::to_string(o.value["expiresIn"].get<int64_t>()) + "s"}}}});
+        }
+        const std::string generateTail = "/authTokens:generate";
+        if (path.rfind("/v1/projects/", 0) == 0 && endsWith(generateTail)) {
+            const std::string head = path.substr(0, path.size() - generateTail.size());
+            const size_t slash = head.rfind('/');
+            std::string fid;
+            firebase::core::PercentDecode(head.substr(slash + 1), &fid);
+            std::string header = req.get_header_value("Authorization");
+            std::string refresh = header.rfind("FIS_v2 ", 0) == 0 ? header.substr(7) : "";
+            Outcome o = installations_->Generate(fid, refresh);
+            if (!o.Ok()) return authError(o);
+            return SendJson(res, 200,
+                            {{"token", o.value["token"]},
+                             {"expiresIn", std::to_string(o.value["expiresIn"].get<int64_t>()) + "s"}});
+        }
         const std::string fetchTail = "/namespaces/firebase:fetch";
-        if (path.rfind("/v1/projects/", 0) == 0 && path.size() > fetchTail.size() &&
-            path.compare(path.size() - fetchTail.size(), fetchTail.size(), fetchTail) == 0) {
+        if (path.rfind("/v1/projects/", 0) == 0 && endsWith(fetchTail)) {
+            json request;
+            if (!jsonObject(&request)) return invalid("Invalid JSON payload received.");
+            // Only a live installation may fetch, as the service requires.
+            if (!installations_->Verify(text(request, "appInstanceId"), text(request, "appInstanceIdToken"))) {
+                Outcome bad;
+                bad.status = Status::Unauthenticated;
+                bad.error = "the installation token is missing, unknown or expired";
+                return authError(bad);
+            }
             Outcome o = core_->RemoteConfig();
             if (!o.Ok()) return authError(o);
             return SendJson(res, 200, {{"entries", o.value}, {"state", "UPDATE"}});
@@ -253,7 +386,8 @@ void BackendServer::Route() {
             }
             json body;
             std::string why;
-            if (!ParseBody(req.body, maxDepth, &body, &why) || !body.is_object() || !body.contains("data")) {
+            if (!ParseBody(req.body, maxDepth, &body, &why) || !body.is_object() || body.size() != 1 ||
+                !body.contains("data")) {
                 return SendJson(res, 400, {{"error", {{"status", "INVALID_ARGUMENT"}, {"message", "Bad Request"}}}});
             }
             Outcome o = core_->CallFunction(uid, name, body["data"]);
@@ -266,12 +400,29 @@ void BackendServer::Route() {
         SendJson(res, 404, {{"error", "Not found"}});
     };
 
+    // Every body goes through ReadBody, so its limit holds whatever the framing.
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    auto withBody = [this](Handler inner) {
+        return [this, inner](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+            std::string body;
+            if (!ReadBody(req, reader, options_.maxBodyBytes, &body, res)) {
+                res.set_header("Connection", "close");
+                return GuardedServer::CloseAfterThisAnswer();
+            }
+            httplib::Request full = req;
+            full.body = std::move(body);
+            inner(full, res);
+        };
+    };
     const char* any = R"(.*)";
     http_->Get(any, database);
-    http_->Put(any, database);
-    http_->Patch(any, database);
-    http_->Delete(any, database);
-    http_->Post(any, post);
+    http_->Put(any, withBody(database));
+    http_->Patch(any, withBody(database));
+    http_->Delete(any, withBody(database));
+    http_->Post(any, withBody(post));
+    http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        SendJson(res, 500, {{"error", "internal error"}});
+    });
     http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         requests_.fetch_add(1);
         if (options_.logRequests || res.status >= 500) {

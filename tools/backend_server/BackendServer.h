@@ -1,5 +1,6 @@
 // The local backend served over the service's REST protocols on loopback: database routes with
-// ETags, anonymous sign-up and token refresh, the callable route and the remote-config fetch.
+// ETags, anonymous sign-up and token refresh, the callable route, app installations and the
+// remote-config fetch.
 // Several game instances can so share one ranking, and the REST client is tested against it.
 #pragma once
 
@@ -11,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/firebase/core/Installations.h"
 #include "platform/firebase/core/LocalCore.h"
 
 namespace httplib {
@@ -26,9 +28,13 @@ struct ServerOptions {
     std::string remoteConfigFile = "assets/backend/remote_config.json";
     bool enforceRules = true;
     int64_t tokenLifetimeSeconds = 3600;
+    int64_t installationTokenLifetimeSeconds = 7 * 24 * 3600;
     size_t maxBodyBytes = 1u << 20;
     int maxJsonDepth = 32;
     int threads = 64;                   ///< worker threads; each kept-alive connection holds one
+    int maxConnectionsPerPeer = 32;     ///< per address, at most half the threads; more are refused (503)
+    int requestTimeoutMs = 5000;        ///< for a request's head and body to arrive
+    std::string apiKey;                 ///< when set, sign-up, token refresh and fetch need it as ?key=
     bool logRequests = false;
 };
 
@@ -49,6 +55,8 @@ public:
     nlohmann::json ClientSettings() const;
     /// The store behind the server (tests inspect and change it directly).
     firebase::core::LocalCore& Core() { return *core_; }
+    /// The installations the server knows (tests check the tokens a client keeps).
+    firebase::core::InstallationRegistry& Installations() { return *installations_; }
     /// Requests answered so far.
     uint64_t RequestCount() const { return requests_.load(); }
 
@@ -57,6 +65,7 @@ private:
 
     ServerOptions options_;
     std::unique_ptr<firebase::core::LocalCore> core_;
+    std::unique_ptr<firebase::core::InstallationRegistry> installations_;
     std::unique_ptr<httplib::Server> http_;
     std::thread thread_;
     int port_ = 0;

@@ -13,7 +13,9 @@ namespace {
 void Usage() {
     std::cerr << "usage: mergebox-backend [--host 127.0.0.1] [--port 0] [--data-dir DIR]\n"
                  "                        [--remote-config FILE] [--no-rules] [--token-lifetime SECONDS]\n"
-                 "                        [--max-body BYTES] [--max-depth LEVELS] [--threads N] [--log-requests]\n";
+                 "                        [--max-body BYTES] [--max-depth LEVELS] [--threads N]\n"
+                 "                        [--max-connections-per-peer N] [--request-timeout MS] [--api-key KEY]\n"
+                 "                        [--log-requests]\n";
 }
 } // namespace
 
@@ -38,6 +40,9 @@ int main(int argc, char** argv) {
             else if (arg == "--max-body") options.maxBodyBytes = std::stoul(next());
             else if (arg == "--max-depth") options.maxJsonDepth = std::stoi(next());
             else if (arg == "--threads") options.threads = std::stoi(next());
+            else if (arg == "--max-connections-per-peer") options.maxConnectionsPerPeer = std::stoi(next());
+            else if (arg == "--request-timeout") options.requestTimeoutMs = std::stoi(next());
+            else if (arg == "--api-key") options.apiKey = next();
             else if (arg == "--log-requests") options.logRequests = true;
             else {
                 Usage();
@@ -48,7 +53,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (options.threads < 1 || options.port < 0 || options.port > 65535) {
+    if (options.threads < 1 || options.port < 0 || options.port > 65535 || options.maxConnectionsPerPeer < 1 ||
+        options.requestTimeoutMs < 1) {
         Usage();
         return 2;
     }

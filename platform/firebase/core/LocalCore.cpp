@@ -14,9 +14,11 @@
 #include <fstream>
 #include <set>
 
+#include "platform/data/GuardedFile.h"
 #include "platform/firebase/core/Rules.h"
 #include "platform/firebase/core/Sha256.h"
 #include "platform/firebase/core/TreePath.h"
+#include "platform/log/Log.h"
 
 namespace mb::firebase::core {
 
@@ -53,7 +55,7 @@ bool Normalize(const json& in, int depthLeft, json* out, std::string* error) {
         json result = json::object();
         auto add = [&](const std::string& key, const json& child) {
             if (!IsValidKey(key)) {
-                *error = "invalid key \"" + key + "\"";
+                *error = "invalid key \"" + FirstInvalidKey({key}) + "\"";
                 return false;
             }
             json normalized;
@@ -79,6 +81,18 @@ bool Normalize(const json& in, int depthLeft, json* out, std::string* error) {
     }
     if (in.is_number_float() && !std::isfinite(in.get<double>())) {
         *error = "numbers must be finite";
+        return false;
+    }
+    // A whole number written with a fraction (5.0) is kept as the integer, as the service keeps it,
+    // so readers that parse the text as an integer see "5".
+    if (in.is_number_float() && std::fabs(in.get<double>()) < 9007199254740992.0 &&
+        in.get<double>() == std::trunc(in.get<double>())) {
+        *out = static_cast<int64_t>(in.get<double>());
+        return true;
+    }
+    // Text that is not UTF-8 could never be answered as JSON again.
+    if (in.is_string() && !IsValidUtf8(in.get_ref<const std::string&>())) {
+        *error = "text values must be UTF-8";
         return false;
     }
     *out = in;
@@ -171,19 +185,51 @@ private:
 LocalCore::LocalCore(CoreOptions options) : options_(std::move(options)), db_(std::make_unique<Db>()) {}
 LocalCore::~LocalCore() = default;
 
-std::unique_ptr<LocalCore> LocalCore::Open(const CoreOptions& options, std::string* error) {
-    std::unique_ptr<LocalCore> core(new LocalCore(options));
-    std::error_code ec;
-    auto parent = std::filesystem::path(options.databaseFile).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    int rc = sqlite3_open_v2(options.databaseFile.c_str(), &core->db_->handle,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        *error = "cannot open " + options.databaseFile + ": " + sqlite3_errstr(rc);
-        return nullptr;
+namespace {
+
+// SQLite's own side files: they belong to the store and move aside with it.
+const std::vector<std::string> kStoreCompanions = {"-wal", "-shm", "-journal"};
+
+bool IsDamage(int rc) { return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT; }
+
+} // namespace
+
+// Opens `file` (created when missing), checks that it is a sound store and lays out the schema.
+// SQLITE_OK, or the failing code with `why`; on failure the handle is closed. The check comes
+// before the schema so that a damaged file is kept aside as it was found. With `checkOnly` the
+// store is opened read-only and closed again: a connection that may write would checkpoint and
+// delete a damaged write-ahead log on closing, before it could be kept aside.
+int LocalCore::OpenStore(const std::string& file, std::string* why, bool checkOnly) {
+    sqlite3*& handle = db_->handle;
+    auto fail = [&](int rc, std::string text) {
+        *why = std::move(text);
+        sqlite3_close(handle);
+        handle = nullptr;
+        return rc;
+    };
+    const int flags = checkOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(file.c_str(), &handle, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, sqlite3_errstr(rc));
+    sqlite3_busy_timeout(handle, 5000);
+    {
+        sqlite3_stmt* check = nullptr;
+        rc = sqlite3_prepare_v2(handle, "PRAGMA quick_check", -1, &check, nullptr);
+        std::string verdict;
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(check);
+            if (rc == SQLITE_ROW) {
+                const unsigned char* text = sqlite3_column_text(check, 0);
+                verdict = text ? reinterpret_cast<const char*>(text) : "";
+                rc = SQLITE_OK;
+            } else if (rc == SQLITE_DONE) {
+                rc = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(check);
+        if (rc != SQLITE_OK) return fail(sqlite3_errcode(handle) & 0xff, sqlite3_errmsg(handle));
+        if (verdict != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + verdict);
     }
-    ::chmod(options.databaseFile.c_str(), 0600);  // it holds the account digests
-    sqlite3_busy_timeout(core->db_->handle, 5000);
+    if (checkOnly) return fail(SQLITE_OK, "");
     const char* schema =
         "PRAGMA journal_mode=WAL;"
         "PRAGMA synchronous=NORMAL;"
@@ -194,8 +240,59 @@ std::unique_ptr<LocalCore> LocalCore::Open(const CoreOptions& options, std::stri
         " expires INTEGER NOT NULL);"
         "CREATE TABLE IF NOT EXISTS function_calls(uid TEXT NOT NULL, name TEXT NOT NULL,"
         " PRIMARY KEY(uid, name));";
-    if (!core->db_->Exec(schema, error)) {
-        *error = options.databaseFile + ": " + *error;
+    std::string message;
+    if (!db_->Exec(schema, &message)) return fail(sqlite3_errcode(handle) & 0xff, message);
+    return SQLITE_OK;
+}
+
+std::unique_ptr<LocalCore> LocalCore::Open(const CoreOptions& options, std::string* error) {
+    std::unique_ptr<LocalCore> core(new LocalCore(options));
+    const std::string& file = options.databaseFile;
+    std::error_code ec;
+    auto parent = std::filesystem::path(file).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+
+    std::string why;
+    struct stat st;
+    // A folder, FIFO or device in the store's place is damage too (and SQLite could block on it).
+    const bool exists = ::stat(file.c_str(), &st) == 0;
+    bool damaged = false;
+    if (exists && !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        damaged = true;
+    } else if (exists) {
+        // Any other failure of this read-only look (a hot journal to roll back) is for the
+        // writable open below to settle or report.
+        damaged = IsDamage(core->OpenStore(file, &why, /*checkOnly=*/true));
+    }
+    if (!damaged) {
+        const int rc = core->OpenStore(file, &why);
+        if (rc == SQLITE_OK) {
+            ::chmod(file.c_str(), 0600);  // it holds the account digests
+            return core;
+        }
+        if (!IsDamage(rc)) {
+            *error = "cannot open " + file + ": " + why;
+            return nullptr;
+        }
+    }
+
+    log::Error("local backend store " + file + " is damaged: " + why);
+    std::string asideError;
+    if (auto aside = data::KeepAside(file, kStoreCompanions, "damaged", &asideError)) {
+        log::Error("damaged local backend store kept as " + aside->string() + "; starting a fresh one");
+        if (core->OpenStore(file, &why) == SQLITE_OK) {
+            ::chmod(file.c_str(), 0600);
+            return core;
+        }
+        log::Error("a fresh local backend store cannot be opened at " + file + ": " + why);
+    } else {
+        log::Error("damaged local backend store could not be kept aside (" + asideError + ")");
+    }
+    // Never write over what could not be kept: this run keeps its data in memory only.
+    log::Error("the local backend runs on an in-memory store; nothing is kept after this run");
+    if (core->OpenStore(":memory:", &why) != SQLITE_OK) {
+        *error = "cannot open an in-memory store: " + why;
         return nullptr;
     }
     return core;
@@ -203,7 +300,8 @@ std::unique_ptr<LocalCore> LocalCore::Open(const CoreOptions& options, std::stri
 
 std::string LocalCore::EtagOf(const json& value) {
     if (value.is_null()) return "null_etag";
-    return Sha256Hex(value.dump());
+    // Replacing bad bytes keeps an etag computable whatever the store holds.
+    return Sha256Hex(value.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 json LocalCore::ReadLocked(const std::vector<std::string>& path) {
@@ -220,6 +318,9 @@ json LocalCore::ReadLocked(const std::vector<std::string>& path) {
     json result;
     while (s.Step()) {
         std::string full = s.Text(0);
+        // A row no valid write could have made (bad bytes put into the file) is left out, so
+        // no stored tree can break a read for everybody.
+        if (!IsValidUtf8(full)) continue;
         json value = json::parse(s.Text(1), nullptr, false);
         if (value.is_discarded()) continue;
         if (full == self) return value;
@@ -248,16 +349,23 @@ Outcome LocalCore::SetLocked(const std::string& uid, const std::vector<std::stri
         return Fail(Status::BadRequest, "the root holds only children");
     }
     sqlite3* db = db_->handle;
+    // The etag is compared only after the rules: a 412 carries the node's value, so it goes only
+    // to a caller who may read that node; anyone else gets the plain refusal.
+    bool stale = false;
+    json current;
     if (ifMatch) {
-        json current = ReadLocked(path);
-        std::string etag = EtagOf(current);
-        if (etag != *ifMatch) {
-            Outcome o = Fail(Status::PreconditionFailed, "the node changed (etag mismatch)");
-            o.value = std::move(current);
-            o.etag = std::move(etag);
-            return o;
-        }
+        current = ReadLocked(path);
+        stale = EtagOf(current) != *ifMatch;
     }
+    const bool mayRead = !options_.enforceRules || admin || CheckRead(uid, path).empty();
+    auto preconditionFailed = [&] {
+        Outcome o = Fail(Status::PreconditionFailed, "the node changed (etag mismatch)");
+        if (mayRead) {
+            o.etag = EtagOf(current);
+            o.value = std::move(current);
+        }
+        return o;
+    };
 
     std::vector<std::pair<std::vector<std::string>, json>> leaves;
     std::vector<std::string> prefix = path;
@@ -295,8 +403,12 @@ Outcome LocalCore::SetLocked(const std::string& uid, const std::vector<std::stri
             return s.Bind(1, n).Bind(2, n + "/").Bind(3, n + "0").Step();
         };
         std::string why = CheckWrite(uid, path, changes, existsBefore);
+        // A lost create-if-absent race is refused by the rules too (the node exists now); the
+        // reader still learns that it lost, not that it was not allowed.
+        if (!why.empty() && stale && mayRead) return preconditionFailed();
         if (!why.empty()) return Fail(Status::PermissionDenied, "Permission denied: " + why);
     }
+    if (stale) return preconditionFailed();
 
     bool ok = true;
     if (path.empty()) {
@@ -312,7 +424,7 @@ Outcome LocalCore::SetLocked(const std::string& uid, const std::vector<std::stri
     for (const auto& [keys, leaf] : leaves) {
         if (!ok) break;
         Stmt ins(db, "INSERT INTO nodes(path, value) VALUES(?, ?)");
-        ok = ins.Bind(1, DbPath(keys)).Bind(2, leaf.dump()).Run();
+        ok = ins.Bind(1, DbPath(keys)).Bind(2, leaf.dump(-1, ' ', false, json::error_handler_t::replace)).Run();
     }
     if (!ok) return Fail(Status::Internal, std::string("store failed: ") + sqlite3_errmsg(db));
     Outcome o;

@@ -34,7 +34,10 @@ struct CoreOptions {
 
 class LocalCore {
 public:
-    /// Opens or creates the store; nullptr with `error` set when the file cannot be used.
+    /// Opens or creates the store; nullptr with `error` set when the file cannot be used. A damaged
+    /// store (not a database, failing its integrity check, a folder in its place) is logged, kept
+    /// aside with its side files as "<file>.damaged[-N]" and replaced by a fresh one; when it
+    /// cannot be kept aside it is left untouched and the core runs on an in-memory store.
     static std::unique_ptr<LocalCore> Open(const CoreOptions& options, std::string* error);
     ~LocalCore();
     LocalCore(const LocalCore&) = delete;
@@ -77,6 +80,7 @@ public:
 private:
     explicit LocalCore(CoreOptions options);
     struct Db;
+    int OpenStore(const std::string& file, std::string* why, bool checkOnly = false);
     Outcome SetLocked(const std::string& uid, const std::vector<std::string>& path, nlohmann::json value,
                       const std::string* ifMatch, bool admin);
     nlohmann::json ReadLocked(const std::vector<std::string>& path);

@@ -9,6 +9,11 @@ namespace {
 
 bool IsNonNegativeInt32(const nlohmann::json& v) {
     if (v.is_number_unsigned()) return v.get<uint64_t>() <= 2147483647ull;
+    if (v.is_number_float()) {
+        // 5.0 is the number 5 (the store keeps it as an integer); 5.5 is not an integer.
+        double d = v.get<double>();
+        return d >= 0 && d <= 2147483647.0 && d == static_cast<double>(static_cast<int64_t>(d));
+    }
     if (v.is_number_integer()) {
         int64_t i = v.get<int64_t>();
         return i >= 0 && i <= 2147483647;
@@ -16,10 +21,11 @@ bool IsNonNegativeInt32(const nlohmann::json& v) {
     return false;
 }
 
-size_t CodePoints(const std::string& s) {
+// Lengths as the service's rules measure them: UTF-16 units, so a character past U+FFFF counts two.
+size_t Utf16Units(const std::string& s) {
     size_t n = 0;
     for (unsigned char c : s) {
-        if ((c & 0xC0) != 0x80) ++n;
+        if ((c & 0xC0) != 0x80) n += c >= 0xF0 ? 2 : 1;
     }
     return n;
 }
@@ -57,8 +63,8 @@ std::string CheckNodeLeaf(const std::string& uid, const std::vector<std::string>
             return "";
         }
         if (rest[2] == "UserName") {
-            if (!removing && !(value.is_string() && CodePoints(value.get<std::string>()) <= 20)) {
-                return "UserName must be text of at most 20 characters";
+            if (!removing && !(value.is_string() && Utf16Units(value.get<std::string>()) <= 20)) {
+                return "UserName must be text of at most 20 UTF-16 units";
             }
             return "";
         }
@@ -86,7 +92,8 @@ bool WriteGranted(const std::string& uid, const std::vector<std::string>& w, con
         if (w.size() == 2 && w[1] == "_Season2") return !existsBefore(w);
     } else if (w[0] == "_Season2") {
         base = 1;
-        if (!existsBefore({"_Season2"})) return true;
+        // Only the marker itself is created while absent; below it the nodes' own grants hold.
+        if (w.size() == 1) return !existsBefore(w);
     } else {
         return false;
     }
@@ -114,6 +121,11 @@ std::string CheckWrite(const std::string& uid, const std::vector<std::string>& w
                        const std::vector<LeafChange>& changes, const ExistsBefore& existsBefore) {
     if (uid.empty()) return "not signed in";
     if (!WriteGranted(uid, writePath, existsBefore)) return "no rule grants a write at this node";
+    if (writePath.size() == 1 && writePath[0] == "_Season2") {
+        for (const auto& change : changes) {
+            if (change.path.size() > 1 && !change.newValue.is_null()) return "the season marker is created as its text only";
+        }
+    }
     for (const auto& change : changes) {
         const auto& p = change.path;
         if (p.empty()) return "the root cannot hold a value";
@@ -160,6 +172,7 @@ std::string CheckWrite(const std::string& uid, const std::vector<std::string>& w
 std::string CheckRead(const std::string& uid, const std::vector<std::string>& path) {
     if (uid.empty()) return "not signed in";
     if (path.empty()) return "the whole tree is not readable";
+    if (path[0] != "_Test" && path[0] != "DB_Users" && path[0] != "_Season2") return "path outside the game's tree";
     return "";
 }
 

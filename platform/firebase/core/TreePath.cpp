@@ -7,8 +7,44 @@
 
 namespace mb::firebase::core {
 
+bool IsValidUtf8(std::string_view text) {
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) lo = 0xA0;        // overlong
+            if (c == 0xED) hi = 0x9F;        // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) lo = 0x90;        // overlong
+            if (c == 0xF4) hi = 0x8F;        // past U+10FFFF
+        } else {
+            return false;
+        }
+        if (n - i < length) return false;
+        const auto second = static_cast<unsigned char>(text[i + 1]);
+        if (second < lo || second > hi) return false;
+        for (size_t k = 2; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 bool IsValidKey(const std::string& key) {
     if (key.empty() || key.size() > kMaxKeyBytes) return false;
+    if (!IsValidUtf8(key)) return false;
     for (unsigned char c : key) {
         if (c < 0x20 || c == 0x7F) return false;
         if (c == '.' || c == '$' || c == '#' || c == '[' || c == ']' || c == '/') return false;
@@ -42,7 +78,7 @@ std::string JoinPath(const std::vector<std::string>& keys) {
 
 std::string FirstInvalidKey(const std::vector<std::string>& keys) {
     for (const auto& key : keys) {
-        if (!IsValidKey(key)) return key.empty() ? "(empty)" : key;
+        if (!IsValidKey(key)) return key.empty() ? "(empty)" : IsValidUtf8(key) ? key : "(not UTF-8)";
     }
     return "";
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mb::firebase::core {
@@ -13,13 +14,16 @@ inline constexpr int kMaxDepth = 32;
 /// Longest key in bytes.
 inline constexpr size_t kMaxKeyBytes = 768;
 
-/// True when `key` may name a node: not empty, not too long, none of . $ # [ ] / or control characters.
+/// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+/// True when `key` may name a node: valid UTF-8, not empty, not too long, none of . $ # [ ] / or control characters.
 bool IsValidKey(const std::string& key);
 /// Splits "a/b/c" into its keys, dropping empty pieces (so "/a//b/" is "a", "b").
 std::vector<std::string> SplitPath(const std::string& path);
 /// Joins keys with "/"; the root is "".
 std::string JoinPath(const std::vector<std::string>& keys);
-/// The first key that IsValidKey refuses, or "" when all are valid (an empty key reports as "(empty)").
+/// The first key that IsValidKey refuses, or "" when all are valid (an empty key reports as "(empty)",
+/// one that is not UTF-8 as "(not UTF-8)", so the report can always go into a JSON answer).
 std::string FirstInvalidKey(const std::vector<std::string>& keys);
 /// Orders child keys as the database lists them: 32-bit integer keys first by value, then the rest by bytes.
 bool KeyLess(const std::string& a, const std::string& b);

@@ -1,0 +1,1 @@
+#include "Script/Game/CS_DifficultyController.h"
