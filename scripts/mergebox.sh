@@ -41,7 +41,10 @@ play)
 test)
     install_packages
     build "$root/build/ci" -DMB_WERROR=ON
-    (cd "$root/build/ci" && ctest --output-on-failure -j "$jobs")
+    # The window tests need a display: without one, the plain run gets its own virtual screen.
+    display=()
+    [ -z "${DISPLAY:-}" ] && display=(xvfb-run -a -s "-screen 0 2560x4000x24")
+    (cd "$root/build/ci" && "${display[@]}" ctest --output-on-failure -j "$jobs")
     build "$root/build/asan" -DMB_WERROR=ON -DMB_SANITIZE=ON -DMB_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
     (cd "$root/build/asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
     ;;

@@ -252,7 +252,7 @@ void LocalClient::LogEvent(const std::string& name, const json& parameters) {
     json line = {{"name", name}, {"params", parameters}};
     Enqueue([this, line] {
         const std::string file = dataDir_ + "/analytics_events.jsonl";
-        if (!AppendLine(file, line.dump())) log::Warning("firebase: cannot append an event to " + file);
+        if (!AppendLine(file, line.dump(-1, ' ', false, json::error_handler_t::replace))) log::Warning("firebase: cannot append an event to " + file);
     });
 }
 

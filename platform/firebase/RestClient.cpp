@@ -59,8 +59,21 @@ std::string ErrorMessage(const json& body) {
         std::string status = e.value("status", "");
         return status.empty() ? message : status + (message.empty() ? "" : ": " + message);
     }
-    return e.dump();
+    return e.dump(-1, ' ', false, json::error_handler_t::replace);
 }
+
+// The encoder throws on text that is not UTF-8 (a damaged save's nickname, say); such a value is
+// refused like the server refuses it, never thrown on the worker.
+bool EncodeBody(const json& value, std::string* body) {
+    try {
+        *body = value.dump();
+        return true;
+    } catch (const json::exception&) {
+        return false;
+    }
+}
+
+constexpr const char* kNotUtf8 = "text values must be UTF-8";
 
 } // namespace
 
@@ -360,7 +373,8 @@ Task<Nothing> RestClient::SetNode(const std::vector<std::string>& keys, const js
         if (!bad.empty()) return FailTask(task.State(), "invalid key \"" + bad + "\"");
         auto url = [&](const std::string& token) { return NodeUrl(keys, token, true); };
         const std::string method = value.is_null() ? "DELETE" : "PUT";
-        const std::string body = value.dump();
+        std::string body;
+        if (!EncodeBody(value, &body)) return FailTask(task.State(), kNotUtf8);
         Response r = Authorized(method, url, {"Content-Type: application/json"}, value.is_null() ? nullptr : &body, false);
         std::string why = Problem(method, url(""), r, {204});
         if (!why.empty()) return FailTask(task.State(), why);
@@ -375,7 +389,8 @@ Task<Nothing> RestClient::UpdateNode(const std::vector<std::string>& keys, const
         std::string bad = core::FirstInvalidKey(keys);
         if (!bad.empty()) return FailTask(task.State(), "invalid key \"" + bad + "\"");
         auto url = [&](const std::string& token) { return NodeUrl(keys, token, true); };
-        const std::string body = children.dump();
+        std::string body;
+        if (!EncodeBody(children, &body)) return FailTask(task.State(), kNotUtf8);
         Response r = Authorized("PATCH", url, {"Content-Type: application/json"}, &body, false);
         std::string why = Problem("PATCH", url(""), r, {204});
         if (!why.empty()) return FailTask(task.State(), why);
@@ -390,6 +405,8 @@ Task<bool> RestClient::SetNodeIfAbsent(const std::vector<std::string>& keys, con
         std::string bad = core::FirstInvalidKey(keys);
         if (!bad.empty()) return FailTask(task.State(), "invalid key \"" + bad + "\"");
         auto url = [&](const std::string& token) { return NodeUrl(keys, token); };
+        std::string body;
+        if (!EncodeBody(value, &body)) return FailTask(task.State(), kNotUtf8);
         Response probe = Authorized("GET", url, {"X-Firebase-ETag: true"}, nullptr, false);
         std::string why = Problem("GET", url(""), probe);
         if (!why.empty()) return FailTask(task.State(), why);
@@ -399,7 +416,6 @@ Task<bool> RestClient::SetNodeIfAbsent(const std::vector<std::string>& keys, con
             log::Error("firebase: GET " + log::Address(url("")) + " failed: the answer has no ETag");
             return FailTask(task.State(), "the answer has no ETag");
         }
-        const std::string body = value.dump();
         Response put = Authorized("PUT", url, {"Content-Type: application/json", "if-match: " + etag->second}, &body, false);
         if (put.transportError.empty() && put.status == 412) return Succeed(task, false);  // created meanwhile
         why = Problem("PUT", url(""), put);
@@ -414,7 +430,8 @@ Task<json> RestClient::CallFunctionAsync(const std::string& name, const json& da
     Enqueue([this, task, name, data] {
         const std::string base = settings_.functionsUrl + "/" + core::PercentEncode(name);
         auto url = [&](const std::string&) { return base; };
-        const std::string body = json{{"data", data}}.dump();
+        std::string body;
+        if (!EncodeBody(json{{"data", data}}, &body)) return FailTask(task.State(), kNotUtf8);
         Response r = Authorized("POST", url, {"Content-Type: application/json"}, &body, true);
         std::string why = Problem("POST", base, r);
         if (!why.empty()) return FailTask(task.State(), why);
@@ -554,7 +571,7 @@ void RestClient::LogEvent(const std::string& name, const json& parameters) {
     json line = {{"name", name}, {"params", parameters}};
     Enqueue([this, line] {
         const std::string file = dataDir_ + "/analytics_events.jsonl";
-        if (!AppendLine(file, line.dump())) log::Warning("firebase: cannot append an event to " + file);
+        if (!AppendLine(file, line.dump(-1, ' ', false, json::error_handler_t::replace))) log::Warning("firebase: cannot append an event to " + file);
     });
 }
 

@@ -119,6 +119,32 @@ TEST_F(RestClient, TokenRefreshedAfterA401AndBeforeItExpires) {
     EXPECT_EQ(shortLived->RequestCount() - before, 2u);  // the refresh, then the read
 }
 
+TEST_F(RestClient, TextThatIsNotUtf8IsAFailedWriteAndTheClientGoesOn) {
+    auto b = Client("p");
+    const std::string uid = SignIn(*b);
+    ASSERT_NE(uid, "");
+    auto user = b->GetReference("DB_Users/" + uid);
+    const std::string bad = "Player_\xff\xfe";
+    std::vector<Task<Nothing>> writes = {user.Child("NickName").SetValueAsync(bad),
+                                         user.UpdateChildrenAsync({{"NickName", bad}})};
+    for (auto& write : writes) {
+        ASSERT_TRUE(WaitFor(*b, write));
+        EXPECT_TRUE(write.IsFaulted());
+    }
+    auto guarded = user.Child("NickName").SetValueIfAbsentAsync(bad);
+    ASSERT_TRUE(WaitFor(*b, guarded));
+    EXPECT_TRUE(guarded.IsFaulted());
+    auto call = b->CallFunctionAsync("increaseScoreCountTest", bad);
+    ASSERT_TRUE(WaitFor(*b, call));
+    EXPECT_TRUE(call.IsFaulted());
+
+    // The worker is still there and nothing was stored.
+    auto read = user.Child("NickName").GetValueAsync();
+    ASSERT_TRUE(WaitFor(*b, read));
+    ASSERT_FALSE(read.IsFaulted()) << read.Error();
+    EXPECT_FALSE(read.Result().Exists());
+}
+
 TEST_F(RestClient, ConditionalPutLosesWith412AndTheCurrentValue) {
     httplib::Client http("127.0.0.1", server_->Port());
     auto signUp = http.Post("/v1/accounts:signUp?key=x", "{\"returnSecureToken\":true}", "application/json");
