@@ -14,6 +14,7 @@
 #include "platform/firebase/core/Installations.h"
 #include "platform/log/Log.h"
 #include "tests/firebase/BackendRig.h"
+#include "tests/firebase/FakeServer.h"
 
 namespace mb::firebase::testing {
 namespace {
@@ -171,10 +172,10 @@ TEST(InstallationAnswers, MalformedOrIncompleteAnswersAreRefused) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        httplib::Server fake;
+        FakeServer fake;
         int fetches = 0;
         json created;
-        fake.Post(R"(.*)", [&](const httplib::Request& req, httplib::Response& res) {
+        fake.Http().Post(R"(.*)", [&](const httplib::Request& req, httplib::Response& res) {
             if (req.path.find("/installations") != std::string::npos) {
                 created = json::parse(req.body, nullptr, false);
                 created["apiKeyHeader"] = req.get_header_value("x-goog-api-key");
@@ -185,14 +186,8 @@ TEST(InstallationAnswers, MalformedOrIncompleteAnswersAreRefused) {
                 res.set_content(R"({"entries":{}})", "application/json");
             }
         });
-        const int port = fake.bind_to_any_port("127.0.0.1");
-        std::thread serving([&] { fake.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !fake.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const std::string base = "http://127.0.0.1:" + std::to_string(port);
-        json settings = {{"firebase",
-                          {{"mode", "rest"}, {"databaseUrl", base}, {"apiKey", "k"}, {"authUrl", base},
-                           {"secureTokenUrl", base}, {"functionsUrl", base + "/functions"}, {"remoteConfigUrl", base},
-                           {"installationsUrl", base}, {"projectId", "p"}, {"appId", "a"}, {"timeoutMs", 5000}}}};
+        fake.Start();
+        const json settings = fake.Settings();
         {
             log::Capture capture;
             auto b = Backend::Create(settings, dir.Path(), RemoteConfigFile());
@@ -211,8 +206,7 @@ TEST(InstallationAnswers, MalformedOrIncompleteAnswersAreRefused) {
         EXPECT_EQ(created.value("appId", ""), "a") << c.name;
         EXPECT_NE(created.value("sdkVersion", ""), "") << c.name;
         EXPECT_EQ(created.value("apiKeyHeader", ""), "k") << c.name;
-        fake.stop();
-        serving.join();
+        fake.Stop();
     }
 }
 
@@ -221,10 +215,10 @@ TEST(InstallationAnswers, MalformedTokenRenewalsAreRefusedAndTheKeptFileStays) {
                             R"({"token":"","expiresIn":"604800s"})", R"({"token":["t"],"expiresIn":"604800s"})"};
     for (const char* body : bodies) {
         TempDir dir;
-        httplib::Server fake;
+        FakeServer fake;
         int fetches = 0, renewals = 0;
         std::string authorization;
-        fake.Post(R"(.*)", [&](const httplib::Request& req, httplib::Response& res) {
+        fake.Http().Post(R"(.*)", [&](const httplib::Request& req, httplib::Response& res) {
             if (req.path.find("/authTokens:generate") != std::string::npos) {
                 ++renewals;
                 authorization = req.get_header_value("Authorization");
@@ -234,14 +228,8 @@ TEST(InstallationAnswers, MalformedTokenRenewalsAreRefusedAndTheKeptFileStays) {
                 res.set_content(R"({"entries":{}})", "application/json");
             }
         });
-        const int port = fake.bind_to_any_port("127.0.0.1");
-        std::thread serving([&] { fake.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !fake.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const std::string base = "http://127.0.0.1:" + std::to_string(port);
-        json settings = {{"firebase",
-                          {{"mode", "rest"}, {"databaseUrl", base}, {"apiKey", "k"}, {"authUrl", base},
-                           {"secureTokenUrl", base}, {"functionsUrl", base + "/functions"}, {"remoteConfigUrl", base},
-                           {"installationsUrl", base}, {"projectId", "p"}, {"appId", "a"}, {"timeoutMs", 5000}}}};
+        fake.Start();
+        const json settings = fake.Settings();
         const json kept = {{"fid", core::NewInstallationId()}, {"refreshToken", "R1"}, {"authToken", "old"}, {"expiresAt", 1000}};
         ASSERT_TRUE(SaveAccountFile(dir.Path() + "/firebase_installation.json", kept));
         {
@@ -258,8 +246,7 @@ TEST(InstallationAnswers, MalformedTokenRenewalsAreRefusedAndTheKeptFileStays) {
         EXPECT_EQ(fetches, 0) << body;
         EXPECT_EQ(authorization, "FIS_v2 R1");
         EXPECT_EQ(LoadAccountFile(dir.Path() + "/firebase_installation.json"), kept) << body;
-        fake.stop();
-        serving.join();
+        fake.Stop();
     }
 }
 
@@ -333,22 +320,22 @@ TEST(RootReference, EmptyPathIsTheRoot) {
 // What the client puts on the wire, seen by a server that records it.
 TEST(RestWire, SilentWritesSignUpKeyAndCallableBody) {
     TempDir dir;
-    httplib::Server fake;
+    FakeServer fake;
     std::mutex mutex;
     std::vector<std::string> seen;  // "METHOD target body"
     auto record = [&](const httplib::Request& req) {
         std::lock_guard lock(mutex);
         seen.push_back(req.method + " " + req.target + " " + req.body);
     };
-    fake.Put(R"(.*)", [&](const httplib::Request& req, httplib::Response& res) {
+    fake.Http().Put(R"(.*)", [&](const httplib::Request& req, httplib::Response& res) {
         record(req);
         res.status = 204;  // print=silent: no body at all
     });
-    fake.Patch(R"(.*)", [&](const httplib::Request& req, httplib::Response& res) {
+    fake.Http().Patch(R"(.*)", [&](const httplib::Request& req, httplib::Response& res) {
         record(req);
         res.status = 204;
     });
-    fake.Post(R"(.*)", [&](const httplib::Request& req, httplib::Response& res) {
+    fake.Http().Post(R"(.*)", [&](const httplib::Request& req, httplib::Response& res) {
         record(req);
         if (req.path == "/v1/accounts:signUp") {
             res.status = 400;
@@ -358,14 +345,8 @@ TEST(RestWire, SilentWritesSignUpKeyAndCallableBody) {
             res.set_content(R"({"result":{"ok":true}})", "application/json");
         }
     });
-    const int port = fake.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { fake.listen_after_bind(); });
-    for (int i = 0; i < 5000 && !fake.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const std::string base = "http://127.0.0.1:" + std::to_string(port);
-    json settings = {{"firebase",
-                      {{"mode", "rest"}, {"databaseUrl", base}, {"apiKey", "K1"}, {"authUrl", base},
-                       {"secureTokenUrl", base}, {"functionsUrl", base + "/functions"}, {"remoteConfigUrl", base},
-                       {"installationsUrl", base}, {"projectId", "p"}, {"appId", "a"}, {"timeoutMs", 5000}}}};
+    fake.Start();
+    const json settings = fake.Settings(5000, "K1");
     {
         auto b = Backend::Create(settings, dir.Path(), RemoteConfigFile());
         auto set = b->GetReference("_Test/DB_RankInfo/Top1Score").SetValueAsync(5);
@@ -385,8 +366,7 @@ TEST(RestWire, SilentWritesSignUpKeyAndCallableBody) {
         EXPECT_EQ(b->CurrentUserId(), "");
         EXPECT_EQ(capture.Lines().size(), 1u);
     }
-    fake.stop();
-    serving.join();
+    fake.Stop();
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0], "PUT /_Test/DB_RankInfo/Top1Score.json?print=silent 5");
     EXPECT_EQ(seen[1], "PATCH /_Test/DB_Top10/k.json?print=silent {\"Score\":5}");

@@ -6,60 +6,17 @@
 #include <httplib.h>
 #include <sys/stat.h>
 
-#include <condition_variable>
 #include <fstream>
 
 #include "platform/firebase/AccountFile.h"
 #include "platform/log/Log.h"
 #include "tests/firebase/BackendRig.h"
+#include "tests/firebase/FakeServer.h"
 
 namespace mb::firebase::testing {
 namespace {
 
 using nlohmann::json;
-
-// A loopback server whose handlers the test writes.
-class FakeServer {
-public:
-    FakeServer() {
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~FakeServer() {
-        Release();
-        server_.stop();
-        thread_.join();
-    }
-    httplib::Server& Http() { return server_; }
-    json Settings(long timeoutMs = 5000) const {
-        const std::string base = "http://127.0.0.1:" + std::to_string(port_);
-        return {{"firebase",
-                 {{"mode", "rest"}, {"databaseUrl", base}, {"apiKey", "k"}, {"authUrl", base}, {"secureTokenUrl", base},
-                  {"functionsUrl", base + "/functions"}, {"remoteConfigUrl", base}, {"projectId", "p"}, {"appId", "a"},
-                  {"timeoutMs", timeoutMs}}}};
-    }
-    // Holds a handler until released (bounded, so a stuck test still ends).
-    void Hold() {
-        std::unique_lock lock(mutex_);
-        cv_.wait_for(lock, std::chrono::seconds(3), [this] { return released_; });
-    }
-    void Release() {
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        cv_.notify_all();
-    }
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool released_ = false;
-};
 
 class RestClient : public ::testing::Test {
 protected:
@@ -179,6 +136,7 @@ TEST_F(RestClient, MarkerRaceLostOn412IsAbsentNotAnError) {
         res.set_header("ETag", "other");
         res.set_content("\"Initial data for Season2\"", "application/json");
     });
+    fake.Start();
     auto b = Backend::Create(fake.Settings(), dir_.Sub("race"), RemoteConfigFile());
     auto t = b->GetReference("_Test/_Season2").SetValueIfAbsentAsync("Initial data for Season2");
     ASSERT_TRUE(WaitFor(*b, t));
@@ -242,6 +200,7 @@ TEST_F(RestClient, SlowServerTimesOutAsAFailedRequest) {
         fake.Hold();
         res.set_content("1", "application/json");
     });
+    fake.Start();
     auto b = Backend::Create(fake.Settings(/*timeoutMs=*/200), dir_.Sub("slow"), RemoteConfigFile());
     auto t = b->GetReference("_Test/DB_Top10").GetValueAsync();
     ASSERT_TRUE(WaitFor(*b, t));
@@ -269,6 +228,7 @@ TEST_F(RestClient, GarbageAnswersAreFailedRequests) {
             res.set_content(a.body, "text/html");
         });
         log::Capture capture;
+        fake.Start();
         auto b = Backend::Create(fake.Settings(), dir_.Sub("garbage"), RemoteConfigFile());
         auto t = b->GetReference("_Test/DB_RankInfo").GetValueAsync();
         ASSERT_TRUE(WaitFor(*b, t));

@@ -299,16 +299,23 @@ bool CoreProfileAllows(core::LocalCore& store, const json& c) {
     return store.Set(c.value("uid", ""), path, c.value("value", json())).Ok();
 }
 
-TEST(RulesTable, BothProfilesGiveTheTablesVerdict) {
-    const json table = LoadJson(std::string(MB_SOURCE_DIR) + "/tests/firebase/data/rules_cases.json");
-    const json file = LoadJson(std::string(MB_SOURCE_DIR) + "/assets/backend/database.rules.json");
-    TempDir dir;
+// A fresh store that enforces the rules, in `dir`.
+std::unique_ptr<core::LocalCore> OpenStore(const TempDir& dir) {
     core::CoreOptions options;
     options.databaseFile = dir.Path() + "/rules.sqlite";
     options.remoteConfigFile = RemoteConfigFile();
     std::string error;
     auto store = core::LocalCore::Open(options, &error);
-    ASSERT_NE(store, nullptr) << error;
+    EXPECT_NE(store, nullptr) << error;
+    return store;
+}
+
+TEST(RulesTable, BothProfilesGiveTheTablesVerdict) {
+    const json table = LoadJson(std::string(MB_SOURCE_DIR) + "/tests/firebase/data/rules_cases.json");
+    const json file = LoadJson(std::string(MB_SOURCE_DIR) + "/assets/backend/database.rules.json");
+    TempDir dir;
+    auto store = OpenStore(dir);
+    ASSERT_NE(store, nullptr);
     ASSERT_GE(table["cases"].size(), 1u);
     for (const json& c : table["cases"]) {
         const std::string name = c["name"];
@@ -321,12 +328,8 @@ TEST(RulesTable, BothProfilesGiveTheTablesVerdict) {
 TEST(RulesTable, WholeNumbersWrittenWithAFractionAreStoredAsIntegers) {
     // Readers parse the stored text as a decimal integer, so 5.0 must come back as "5".
     TempDir dir;
-    core::CoreOptions options;
-    options.databaseFile = dir.Path() + "/rules.sqlite";
-    options.remoteConfigFile = RemoteConfigFile();
-    std::string error;
-    auto store = core::LocalCore::Open(options, &error);
-    ASSERT_NE(store, nullptr) << error;
+    auto store = OpenStore(dir);
+    ASSERT_NE(store, nullptr);
     ASSERT_TRUE(store->Set("me", {"_Test", "DB_UserScore", "me", "Score"}, json(5.0)).Ok());
     auto read = store->Read("me", {"_Test", "DB_UserScore", "me", "Score"});
     ASSERT_TRUE(read.Ok());
