@@ -75,6 +75,7 @@ bool App::Init(std::string& error) {
         error = options_.headless ? "cannot create the headless surface" : "cannot open a window";
         return false;
     }
+    renderer_->SetDrawOnDemand(!options_.drawEveryFrame);
     device::Device::Current().SetScreenSize({renderer_->width(), renderer_->height()});
     ui::InstallFrameHooks(*engine_, *renderer_);
     audio::Start(options_.headless ? audio::BackendKind::Recording : audio::BackendKind::Mixer);

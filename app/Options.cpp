@@ -23,7 +23,7 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 } // namespace
 
 const char* UsageText() {
-    return "usage: mergebox [--headless] [--data-dir DIR] [--settings FILE] [--assets DIR] [--lang LOCALE]\n"
+    return "usage: mergebox [--headless [--draw-every-frame]] [--data-dir DIR] [--settings FILE] [--assets DIR] [--lang LOCALE]\n"
            "                [--seed N] [--switch NAME=VALUE]... [--size WxH] [--platform editor|android]\n";
 }
 
@@ -52,6 +52,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--draw-every-frame") {
+            o.drawEveryFrame = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--data-dir") {

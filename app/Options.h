@@ -10,6 +10,7 @@
 
 struct Options {
     bool headless = false;
+    bool drawEveryFrame = false;         // headless: draw frames nobody looks at too (tests, benchmarks)
     std::filesystem::path dataDir;       // empty: the per-user folder
     std::filesystem::path settingsFile;  // empty: settings.json in the data folder, if any
     std::filesystem::path assetsDir;     // empty: the assets the build knows

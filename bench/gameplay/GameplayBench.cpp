@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
 
     Options options;
     std::string error;
-    if (!ParseOptions({"--headless", "--data-dir", folder.string(), "--seed", std::to_string(seed), "--size", "90x160"},
+    if (!ParseOptions({"--headless", "--data-dir", folder.string(), "--seed", std::to_string(seed)},
                       options, error)) {
         std::fprintf(stderr, "options: %s\n", error.c_str());
         return 1;

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     mb::log::SetStderr(false);
     Options options;
     std::string error;
-    if (!ParseOptions({"--headless", "--data-dir", folder.string()}, options, error)) return 1;
+    // Every frame is drawn: the switch is measured up to the pixels.
+    if (!ParseOptions({"--headless", "--draw-every-frame", "--data-dir", folder.string()}, options, error)) return 1;
     {
         App app(options);
         if (!app.Init(error)) {

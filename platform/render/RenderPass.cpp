@@ -22,7 +22,11 @@ void RenderFrame(Renderer& renderer, const Overlay& overlay) {
 }
 
 std::function<void()> MakeRenderHook(Renderer& renderer, Overlay overlay) {
-    return [&renderer, overlay = std::move(overlay)] { RenderFrame(renderer, overlay); };
+    auto draw = [&renderer, overlay = std::move(overlay)] { RenderFrame(renderer, overlay); };
+    renderer.SetFrameDrawer(draw);
+    return [&renderer, draw] {
+        if (renderer.WantsFrame()) draw();
+    };
 }
 
 } // namespace mb::render

@@ -15,7 +15,8 @@ using Overlay = std::function<void(Renderer&)>;
 void DrawWorld(Renderer& renderer);
 /// One whole frame: clear to the main camera's background, the world, the overlay, present.
 void RenderFrame(Renderer& renderer, const Overlay& overlay);
-/// A render hook for the engine's frame; `renderer` must outlive the engine's hooks.
+/// A render hook for the engine's frame, which draws the frames `renderer` wants and lets it draw
+/// a skipped one for a capture; `renderer` must outlive the engine's hooks.
 std::function<void()> MakeRenderHook(Renderer& renderer, Overlay overlay);
 
 } // namespace mb::render

@@ -132,6 +132,7 @@ void Renderer::BeginFrame(Color clear) {
 
 void Renderer::EndFrame() {
     inFrame_ = false;
+    behind_ = false;
     if (headless()) {
         SDL_RenderFlush(renderer_);
         return;
@@ -205,12 +206,22 @@ RgbaImage Renderer::ReadPixels() const {
     return image;
 }
 
-RgbaImage Renderer::Capture() const {
+bool Renderer::WantsFrame() {
+    if (!drawOnDemand_ || frameRequested_) {
+        frameRequested_ = false;
+        return true;
+    }
+    behind_ = true;
+    return false;
+}
+
+RgbaImage Renderer::Capture() {
     if (!headless() && !inFrame_ && keepFrames_) return keptFrame_;
+    if (behind_ && !inFrame_ && drawFrame_) drawFrame_();
     return ReadPixels();
 }
 
-bool Renderer::SaveScreenshot(const std::string& path) const {
+bool Renderer::SaveScreenshot(const std::string& path) {
     RgbaImage frame = Capture();
     return frame.SavePng(path);
 }

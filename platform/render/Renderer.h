@@ -8,6 +8,7 @@
 #include "platform/render/RgbaImage.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,10 +65,24 @@ public:
     float largestDrawSide() const { return largestDrawSide_; }
 
     /// The pixels drawn so far in this frame or, between frames, the last frame (headless), or
-    /// the last frame kept by SetKeepFrames (window).
-    RgbaImage Capture() const;
+    /// the last frame kept by SetKeepFrames (window). When drawing on demand skipped the last
+    /// frame, the current state is drawn first, so the pixels are never stale.
+    RgbaImage Capture();
     /// Writes Capture() as a PNG file; false (logged) on failure.
-    bool SaveScreenshot(const std::string& path) const;
+    bool SaveScreenshot(const std::string& path);
+
+    /// Headless only: frames are drawn only when their pixels are wanted (a capture, or a
+    /// RequestFrame before the render phase), since drawing is nearly all of a headless frame's
+    /// cost and changes no state of the game.
+    void SetDrawOnDemand(bool on) { drawOnDemand_ = on && headless(); }
+    bool drawOnDemand() const { return drawOnDemand_; }
+    /// Asks the coming render phase to draw, for a capture at the end of this frame.
+    void RequestFrame() { frameRequested_ = true; }
+    /// The render phase asks this once a frame: true when it should draw. A skipped frame leaves
+    /// the surface behind the game's state until the next draw.
+    bool WantsFrame();
+    /// What draws one whole frame; Capture calls it when the surface is behind.
+    void SetFrameDrawer(std::function<void()> draw) { drawFrame_ = std::move(draw); }
     /// A window keeps a copy of every frame before presenting it, so that Capture works between frames.
     void SetKeepFrames(bool keep) { keepFrames_ = keep; }
 
@@ -90,6 +105,10 @@ private:
     float largestDrawSide_ = 0;
     bool keepFrames_ = false;
     RgbaImage keptFrame_;
+    bool drawOnDemand_ = false;
+    bool frameRequested_ = false;
+    bool behind_ = false;
+    std::function<void()> drawFrame_;
 };
 
 /// The screen size in pixels: the current renderer's, or 1080 × 1920 when there is none.

@@ -39,7 +39,8 @@ protected:
     bool StartGame(Screen screen, bool headless) {
         std::filesystem::create_directories(folder);
         std::vector<std::string> args = {"--data-dir", folder.string(), "--seed", "7", "--size", Name(screen)};
-        if (headless) args.insert(args.begin(), "--headless");
+        // Every frame is drawn, so that each frame of the iris meets the renderer.
+        if (headless) args.insert(args.begin(), {"--headless", "--draw-every-frame"});
         Options options;
         std::string error;
         EXPECT_TRUE(ParseOptions(args, options, error)) << error;

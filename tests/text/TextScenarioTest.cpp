@@ -1,6 +1,7 @@
 // The error popup and the language of the master interface in a whole headless run.
 #include "Script/CS_SceneController.h"
 #include "Script/UI/CS_UI_ErrorMessagePopup.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextLayout.h"
 #include "tests/scenarios/DriverFixture.h"
@@ -105,7 +106,9 @@ TEST_F(TextScenario, RetryOnScoreFailRunsTheGamesOwnScoreCheckAgainAndOkOnlyClos
 }
 
 // The popup's message as last laid out, one entry per drawn line.
+// The message's lines as the last drawn frame laid them out (a capture draws the frame first).
 std::vector<std::string> DrawnLines() {
+    mb::render::Renderer::Current()->Capture();
     const CS_UI_ErrorMessagePopup* popup = CS_SceneController::SceneController->ErrorMessagePopup.get();
     return mb::ui::WrapText(popup->text_ErrorMessage->builtRequest());
 }

@@ -17,6 +17,11 @@ using namespace mb::engine;
 
 namespace {
 
+// A headless run draws only the frames whose pixels are wanted: this one is.
+void RequestDrawnFrame() {
+    if (mb::render::Renderer* renderer = mb::render::Renderer::Current()) renderer->RequestFrame();
+}
+
 // Cuts the rectangle out of the last drawn frame and writes it; false (logged) on any failure.
 bool CaptureToFile(float designHeight, float raise, const std::filesystem::path& path) {
     mb::render::Renderer* renderer = mb::render::Renderer::Current();
@@ -85,6 +90,7 @@ void CS_UI_Share::Click_Share() { StartSequence("CRT_shareScreenshot", CRT_share
 
 Sequence CS_UI_Share::takeScreenshotAndSave() {
     // The frame in which the game ended must be completely drawn first.
+    RequestDrawnFrame();
     co_await WaitForEndOfFrame{};
 
     const std::filesystem::path path = ScreenshotPath();
@@ -100,6 +106,7 @@ Sequence CS_UI_Share::takeScreenshotAndSave() {
 }
 
 Sequence CS_UI_Share::CRT_shareScreenshot() {
+    RequestDrawnFrame();
     co_await WaitForEndOfFrame{};
 
     const std::filesystem::path path = ScreenshotPath();
