@@ -2,7 +2,9 @@
 // at a random x once per second of game time until the game ends, then starts the next game
 // through the play screen's new-game action. Prints games and frames per second, then the cost
 // of one physics step on a full board through the game (PhysicsWorld::Step with the pieces'
-// contact rules) beside Box2D's own step on the same bodies, and the peak memory. With a display
+// contact rules) beside Box2D's own step on the same bodies, the frame rates of play and of the
+// game-over chains (capture included) apart, a settled full board's frame, the local backend's
+// pump with nothing waiting and with one request, and the peak memory. With a display
 // (e.g. under xvfb-run) it then opens a window, fills the box and prints the frame time there,
 // with the sunset look on, and on the game-over panel.
 //
@@ -12,8 +14,10 @@
 #include "Script/Game/CS_Bubble.h"
 #include "Script/Game/CS_PlayController.h"
 #include "platform/engine/Engine.h"
+#include "platform/firebase/Backend.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "scenes/GameUi.h"
 
 #include <SDL.h>
@@ -148,6 +152,8 @@ int main(int argc, char** argv) {
         int maxOnBoard = 0;
         int played = 0;
         mb::engine::Ref<CS_PlayController> previous;
+        double chainSeconds = 0;
+        long chainFrames = 0;
         const auto start = Clock::now();
         for (; played < games; ++played) {
             if (!WaitForGameScene(driver, previous, frames)) {
@@ -172,13 +178,20 @@ int main(int argc, char** argv) {
                 maxOnBoard = std::max(maxOnBoard, static_cast<int>(pc->list_Active_Bubbles.size()));
             }
             // Let the game-over chain run, then start the next game as the new-game button does.
+            const auto chainStart = Clock::now();
             driver.RunFrames(240);
+            chainSeconds += Seconds(chainStart);
+            chainFrames += 240;
             frames += 240;
             if (played + 1 < games) Play()->RestartGame();
         }
         const double wall = Seconds(start);
         std::printf("games %d  drops %ld  frames %ld  in %.2f s: %.2f games/s, %.0f frames/s (%.0fx real time), most pieces in play %d\n",
                     played, drops, frames, wall, played / wall, frames / wall, frames / wall / 60, maxOnBoard);
+        if (chainSeconds > 0 && wall > chainSeconds)
+            std::printf("  of which play %ld frames at %.0f frames/s, game-over chains %ld frames at %.0f frames/s\n",
+                        frames - chainFrames, (frames - chainFrames) / (wall - chainSeconds), chainFrames,
+                        chainFrames / chainSeconds);
 
         // A full board: pieces of levels 0 to 4 poured into the box row after row, settled.
         if (CS_PlayController* pc = Play(); pc && status == 0) {
@@ -189,11 +202,12 @@ int main(int argc, char** argv) {
             mb::physics::PhysicsWorld* world = mb::physics::PhysicsWorld::Current();
             b2World& raw = world->box2d();
             auto measure = [&](const char* label, bool keepAwake) {
+                // Through the pieces' bodies, so that the world knows which of them are awake.
+                for (CS_Bubble* piece : Play()->list_Active_Bubbles)
+                    if (piece->rb) piece->rb->SetSleepingAllowed(!keepAwake);
                 int bodies = 0, awake = 0;
                 for (b2Body* body = raw.GetBodyList(); body; body = body->GetNext()) {
                     if (!body->IsEnabled() || body->GetType() != b2_dynamicBody) continue;
-                    body->SetSleepingAllowed(!keepAwake);
-                    if (keepAwake) body->SetAwake(true);
                     ++bodies;
                     awake += body->IsAwake() ? 1 : 0;
                 }
@@ -210,9 +224,33 @@ int main(int argc, char** argv) {
                             "game, %.1f us Box2D alone, ratio %.2f\n",
                             label, static_cast<int>(Play()->list_Active_Bubbles.size()), bodies, awake, g, b, g / b);
             };
+            {
+                std::vector<double> perFrame;
+                for (int r = 0; r < 15; ++r) {
+                    const auto t0 = Clock::now();
+                    driver.RunFrames(40);
+                    perFrame.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / 40);
+                }
+                std::printf("full board, settled: one headless frame %.1f us (median of 15 runs of 40)\n", Median(perFrame));
+            }
             measure("settled (sleeping)", false);
             measure("kept awake", true);
         }
+    }
+    if (status == 0) {
+        // A backend of its own, so the game's requests do not mix in.
+        const auto dir = folder / "pump";
+        std::filesystem::create_directories(dir);
+        auto backend = mb::firebase::Backend::Create(json{{"firebase", {{"mode", "local"}}}}, dir.string(), "");
+        std::vector<double> idle, busy;
+        for (int r = 0; r < 15; ++r) {
+            idle.push_back(MicrosPerStep(2000, [&] { backend->Pump(); }));
+            busy.push_back(MicrosPerStep(200, [&] {
+                backend->ActivateRemoteConfigAsync();
+                backend->Pump();
+            }));
+        }
+        std::printf("local backend: pump with nothing waiting %.2f us, with one request %.1f us\n", Median(idle), Median(busy));
     }
     if (status == 0 && std::getenv("DISPLAY")) WindowedFrameTimes(folder);
     else if (status == 0) std::printf("windowed: skipped, no DISPLAY (run under xvfb-run to measure it)\n");

@@ -1,8 +1,9 @@
-// Measures what the adapter adds around b2World::Step: a full board of 100 settled circle
-// pieces in the play box, stepped alternately through PhysicsWorld::Step (flush, teleport and
-// scale check, step, write-back, delivery) and through the bare b2World::Step on the same
-// bodies. Prints the median cost per step of each and their ratio, with sleeping allowed
-// (a settled board sleeps) and with sleeping off (every body is solved every step).
+// Measures what the adapter adds around b2World::Step: a board of 50 or 100 settled circle
+// pieces in the play box, stepped alternately through PhysicsWorld::Step (flush, the marked
+// objects' teleports, step, the awake bodies' write-back, delivery) and through the bare
+// b2World::Step on the same bodies. Prints the median cost per step of each and their ratio,
+// with sleeping allowed (a settled board sleeps) and with sleeping off (every body is solved
+// every step).
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
 #include "platform/physics/BoxCollider2D.h"
@@ -23,7 +24,6 @@ using namespace mb::physics;
 
 namespace {
 
-constexpr int kPieces = 100;
 constexpr int kSettleSteps = 1500;   // 30 s of game time
 constexpr int kRounds = 25;
 constexpr int kStepsPerRound = 200;
@@ -48,7 +48,7 @@ double MicrosPerStep(F&& step) {
     return std::chrono::duration<double, std::micro>(t1 - t0).count() / kStepsPerRound;
 }
 
-void Run(bool sleepingAllowed) {
+void Run(int pieces, bool sleepingAllowed) {
     engine::Engine engine;
     PhysicsWorld world;
     engine::SceneManager::Register("Bench", [](engine::Scene&) {});
@@ -59,7 +59,7 @@ void Run(bool sleepingAllowed) {
     AddBox(scene, "floor", {0, -0.5f}, {12, 1});
     AddBox(scene, "wallL", {-5.5f, 10}, {1, 22});
     AddBox(scene, "wallR", {5.5f, 10}, {1, 22});
-    for (int i = 0; i < kPieces; ++i) {
+    for (int i = 0; i < pieces; ++i) {
         engine::Object* o = scene.CreateObject("piece" + std::to_string(i));
         const float radius = 0.3f + 0.05f * static_cast<float>(i % 4);
         o->SetPosition({-4.2f + 0.93f * static_cast<float>(i % 10), 0.5f + 1.0f * static_cast<float>(i / 10), 0});
@@ -84,13 +84,15 @@ void Run(bool sleepingAllowed) {
     const double a = Median(adapter), b = Median(bare);
     std::printf("%-22s %3d pieces (%3d bodies awake): adapter %8.2f us/step, b2World::Step %8.2f us/step, "
                 "ratio %.3f\n",
-                sleepingAllowed ? "sleeping allowed" : "sleeping off", kPieces, awake, a, b, a / b);
+                sleepingAllowed ? "sleeping allowed" : "sleeping off", pieces, awake, a, b, a / b);
 }
 
 } // namespace
 
 int main() {
-    Run(true);
-    Run(false);
+    for (int pieces : {50, 100}) {
+        Run(pieces, true);
+        Run(pieces, false);
+    }
     return 0;
 }

@@ -127,6 +127,14 @@ void EngineCore::Register(Component* component) { registry.push_back(component);
 void EngineCore::Awaken(Component* component) {
     if (component->awoken_) return;
     component->awoken_ = true;
+    // Mostly the newest component; one woken later on an object shown late goes back in place.
+    auto at = std::upper_bound(toStart.begin(), toStart.end(), component->creationIndex_,
+                               [](uint64_t index, const Component* c) { return index < c->creationIndex_; });
+    const size_t position = static_cast<size_t>(at - toStart.begin());
+    toStart.insert(at, component);
+    // A running pass does not go back: an earlier component starts in the next pass, as it would
+    // have when the pass walked every component in creation order.
+    if (inStartPass && position <= startCursor) ++startCursor;
     component->Awake();
 }
 
@@ -286,12 +294,24 @@ void EngineCore::ReleaseFinishedSequences() {
 }
 
 void EngineCore::RunStarts() {
-    for (size_t i = 0; i < registry.size(); ++i) {
-        Component* c = registry[i];
-        if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+    if (toStart.empty()) return;
+    inStartPass = true;
+    // Entries stay put during the pass (a Start may wake more components); started and destroyed
+    // ones are dropped after it.
+    bool anyDone = false;
+    for (startCursor = 0; startCursor < toStart.size(); ++startCursor) {
+        Component* c = toStart[startCursor];
+        if (c->started_ || c->destroyed()) {
+            anyDone = true;
+            continue;
+        }
+        if (!c->isActiveAndEnabled()) continue;
         c->started_ = true;
+        anyDone = true;
         c->Start();
     }
+    inStartPass = false;
+    if (anyDone) std::erase_if(toStart, [](const Component* c) { return c->started_ || c->destroyed(); });
 }
 
 void EngineCore::ApplyEvents() {
@@ -368,6 +388,8 @@ void EngineCore::RunUpdates() {
 void EngineCore::CompactRegistry() {
     if (!registryDirty) return;
     std::erase_if(registry, [](Component* c) { return c->destroyed(); });
+    // Their memory goes with the graveyard right after this.
+    std::erase_if(toStart, [](const Component* c) { return c->destroyed(); });
     registryDirty = false;
 }
 

@@ -38,6 +38,10 @@ public:
     // Components in creation order; destroyed entries are removed at the end of the frame.
     std::vector<Component*> registry;
     bool registryDirty = false;
+    // Awoken components not yet started, in creation order: the only ones a start pass looks at.
+    std::vector<Component*> toStart;
+    size_t startCursor = 0;      // the entry the running start pass is at
+    bool inStartPass = false;
     // Objects and components whose memory is freed at the end of the frame.
     std::vector<std::unique_ptr<Object>> graveyard;
     std::vector<std::unique_ptr<Scene>> sceneGraveyard;

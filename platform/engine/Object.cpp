@@ -4,6 +4,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineCore.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -108,6 +109,7 @@ Vec3 Object::position() const {
 }
 
 void Object::SetPosition(Vec3 world) {
+    MarkTransform();
     if (!parent_) {
         transform_.localPosition = world;
         return;
@@ -123,6 +125,7 @@ float Object::rotation() const {
 }
 
 void Object::SetRotation(float worldDegrees) {
+    MarkTransform();
     transform_.localRotation = parent_ ? worldDegrees - parent_->rotation() : worldDegrees;
 }
 
@@ -130,6 +133,32 @@ Vec3 Object::lossyScale() const {
     if (!parent_) return transform_.localScale;
     const Vec3 s = parent_->lossyScale();
     return {s.x * transform_.localScale.x, s.y * transform_.localScale.y, s.z * transform_.localScale.z};
+}
+
+void Object::MarkWatched() {
+    // Every child moves with us, so each is marked even when this object already was.
+    if (!transformMarked_) {
+        transformMarked_ = true;
+        // Index loop: a watcher may stop watching while it is told.
+        for (size_t i = 0; i < watchers_.size(); ++i) watchers_[i]->OnTransformMarked(*this);
+    }
+    for (auto& child : children_)
+        if (child->watchedBelow_ > 0) child->MarkWatched();
+}
+
+void Object::WatchTransform(TransformWatcher* watcher) {
+    if (!watcher || std::find(watchers_.begin(), watchers_.end(), watcher) != watchers_.end()) return;
+    watchers_.push_back(watcher);
+    // A mark set before this watcher came would hide the next change from it.
+    transformMarked_ = false;
+    for (Object* o = this; o; o = o->parent_) ++o->watchedBelow_;
+}
+
+void Object::UnwatchTransform(TransformWatcher* watcher) {
+    auto at = std::find(watchers_.begin(), watchers_.end(), watcher);
+    if (at == watchers_.end()) return;
+    watchers_.erase(at);
+    for (Object* o = this; o; o = o->parent_) --o->watchedBelow_;
 }
 
 void Object::Attach(std::unique_ptr<Component> component) {

@@ -23,6 +23,15 @@ struct Transform {
     Vec3 localScale{1, 1, 1};
 };
 
+/// Told when code changes a watched object's transform, or a parent's, while its mark is clear.
+class TransformWatcher {
+public:
+    virtual void OnTransformMarked(Object& object) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
+
 class Object {
 public:
     Object(Scene* scene, std::string name);
@@ -52,7 +61,12 @@ public:
     /// Depth-first search of the children (not this object) for a name, hidden ones included.
     Object* FindChild(const std::string& name) const;
 
-    Transform& transform() { return transform_; }
+    /// Writable access sets the transform mark (see below): write through it at once rather
+    /// than keeping the reference, and read through a const object.
+    Transform& transform() {
+        MarkTransform();
+        return transform_;
+    }
     const Transform& transform() const { return transform_; }
     /// The world position, rotation and scale, combining every parent's transform.
     Vec3 position() const;
@@ -60,6 +74,19 @@ public:
     float rotation() const;
     void SetRotation(float worldDegrees);
     Vec3 lossyScale() const;
+
+    /// The transform mark: set on this object and every child whenever code may have changed
+    /// their world transform (writable transform(), SetPosition, SetRotation). Watchers hear of
+    /// it when it goes from clear to set and clear it once they have caught up, so only moved
+    /// objects cost them anything. Objects with nothing watching them or under them pay nothing.
+    bool transformMarked() const { return transformMarked_; }
+    void ClearTransformMark() { transformMarked_ = false; }
+    void MarkTransform() {
+        if (watchedBelow_ > 0) MarkWatched();
+    }
+    /// A watcher is told of marks from now on; it reads the transform itself for the present.
+    void WatchTransform(TransformWatcher* watcher);
+    void UnwatchTransform(TransformWatcher* watcher);
 
     /// Adds a component of type T, constructed with `args`. Its creation callback runs at once
     /// when the object is active and no scene is being built, else when the object is first
@@ -115,6 +142,7 @@ private:
     void OnBecameActive();
     void OnBecameInactive();
     void MarkDestroyed();
+    void MarkWatched();
 
     Scene* scene_;
     std::string name_;
@@ -122,6 +150,10 @@ private:
     bool activeSelf_ = true;
     Object* parent_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;
+    // Before components_, so that components leaving in their destructors still find it.
+    std::vector<TransformWatcher*> watchers_;
+    int watchedBelow_ = 0;   // watchers on this object and its children
+    bool transformMarked_ = false;
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_;
     std::shared_ptr<Life> life_ = std::make_shared<Life>();

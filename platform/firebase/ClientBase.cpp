@@ -97,6 +97,12 @@ void ClientBase::FailTask(const std::shared_ptr<detail::TaskStateBase>& state, c
 
 void ClientBase::Pump() {
     if (staged_) {
+        {
+            // Between pumps the worker is idle (staged jobs only reach it here), so held_ is
+            // stable; with nothing staged or held there is nothing to hand over or publish.
+            std::lock_guard lock(mutex_);
+            if (staging_.empty() && held_.empty()) return;
+        }
         std::vector<std::function<void()>> batch;
         // Held answers come due first, then the requests issued since the last Pump, in issue order.
         batch.push_back([this] {

@@ -28,6 +28,35 @@ void Collider2D::OnEnable() { MarkDirty(); }
 void Collider2D::OnDisable() { MarkDirty(); }
 void Collider2D::OnDestroy() { Detach(); }
 
+void Collider2D::OnTransformMarked(engine::Object&) {
+    if (world_ && ownBody_) world_->MarkMoved(this);
+}
+
+void Collider2D::RememberOwnSynced() {
+    const engine::Object* object = gameObject();
+    ownSynced_ = object->transform();
+    if (!object->parent()) return;
+    ownSyncedPosition_ = object->position();
+    ownSyncedRotation_ = object->rotation();
+    ownSyncedScale_ = object->lossyScale();
+}
+
+void Collider2D::SyncOwnBody() {
+    if (!ownBody_) return;
+    const engine::Object* object = gameObject();
+    const engine::Transform& now = object->transform();
+    const bool child = object->parent() != nullptr;
+    const Vec3 p = object->position();
+    const float rotation = object->rotation();
+    const bool same = SameTransform(now, ownSynced_) &&
+                      (!child || (p == ownSyncedPosition_ && rotation == ownSyncedRotation_ &&
+                                  object->lossyScale() == ownSyncedScale_));
+    if (same) return;
+    ownBody_->SetTransform({p.x, p.y}, rotation * kDegToRad);
+    Rescale(ScaleOf(*object));
+    RememberOwnSynced();
+}
+
 void Collider2D::MarkDirty() {
     if (world_) world_->MarkDirty(this);
 }
@@ -125,12 +154,13 @@ void Collider2D::ReleaseOwnBody() {
     }
     world_->DestroyBody(ownBody_);
     ownBody_ = nullptr;
+    if (engine::Object* object = gameObject()) object->UnwatchTransform(this);
 }
 
 void Collider2D::Sync() {
     dirty_ = false;
     if (!world_) return;
-    engine::Object* object = gameObject();
+    const engine::Object* object = gameObject();
     Rigidbody2D* rb = FindRigidbody();
     const Rigidbody2D* unawoken = rb ? nullptr : object->GetComponent<Rigidbody2D>();
     const bool bodyPending = unawoken && !unawoken->destroyed();
@@ -156,7 +186,8 @@ void Collider2D::Sync() {
         def.position.Set(p.x, p.y);
         def.angle = object->rotation() * kDegToRad;
         ownBody_ = world_->box2d().CreateBody(&def);
-        ownSynced_ = object->transform();
+        RememberOwnSynced();
+        gameObject()->WatchTransform(this);
     }
     b2Body* host = hostBody();
     if (!host) return;   // the body appears when its object is first shown
@@ -186,7 +217,10 @@ void Collider2D::Rescale(Vec2 scale) {
     b2Body* host = fixture_->GetBody();
     host->SetTransform(host->GetPosition(), host->GetAngle());
     if (host->GetType() != b2_staticBody) host->SetAwake(true);
-    if (rigidbody_) rigidbody_->ApplyMass();
+    if (rigidbody_) {
+        rigidbody_->ApplyMass();
+        rigidbody_->Wake();
+    }
 }
 
 } // namespace mb::physics

@@ -1,7 +1,8 @@
 // The base of the 2D colliders: the shape's offset, trigger switch and material, and the
 // fixture that puts it on a body. A collider joins the Rigidbody2D on its own object; without
-// one it gets a static body of its own (walls, floor). A disabled collider, or one on a hidden
-// object, has no fixture: no contacts, no queries.
+// one it gets a static body of its own (walls, floor), which is only looked at when code marks
+// its object's transform. A disabled collider, or one on a hidden object, has no fixture: no
+// contacts, no queries.
 #pragma once
 
 #include "platform/engine/Component.h"
@@ -15,7 +16,7 @@ namespace mb::physics {
 class PhysicsWorld;
 class Rigidbody2D;
 
-class Collider2D : public engine::Component {
+class Collider2D : public engine::Component, public engine::TransformWatcher {
 public:
     ~Collider2D() override;
 
@@ -45,6 +46,7 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void OnTransformMarked(engine::Object& object) override;
 
     /// Makes the fixture on `body` for the object's world scale (x, y; signs flip the offset).
     virtual b2Fixture* CreateFixture(b2Body* body, Vec2 scale) = 0;
@@ -71,12 +73,19 @@ private:
     void Rescale(Vec2 scale);
     b2Body* hostBody() const;
     void MarkDirty();
+    /// Moves the own static body to where code put the object.
+    void SyncOwnBody();
+    void RememberOwnSynced();
 
     PhysicsWorld* world_ = nullptr;
     Rigidbody2D* rigidbody_ = nullptr;
     b2Body* ownBody_ = nullptr;           // the static body of a collider without Rigidbody2D
     b2Fixture* fixture_ = nullptr;
     engine::Transform ownSynced_;         // the own body's object transform when last synced
+    Vec3 ownSyncedPosition_;              // and its world pose then, for children
+    float ownSyncedRotation_ = 0;
+    Vec3 ownSyncedScale_{1, 1, 1};
+    bool moved_ = false;                  // in the world's list of marked colliders
     Vec2 scale_{1, 1};
     bool trigger_ = false;
     float friction_ = 0.4f;

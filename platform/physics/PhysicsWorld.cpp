@@ -83,13 +83,21 @@ public:
 
 } // namespace
 
-// Buffers solid begin-contacts while the world steps; nothing else may happen in here.
+// Buffers solid begin-contacts while the world steps; nothing else may happen in here. A contact
+// that begins or ends wakes both bodies, even outside the step (a support hidden under a piece),
+// so both are listed for the write-back.
 class PhysicsWorld::ContactListener : public b2ContactListener {
 public:
-    explicit ContactListener(std::vector<BufferedContact>& out) : out_(out) {}
+    explicit ContactListener(PhysicsWorld& world) : world_(world), out_(world.contacts_) {}
+    void EndContact(b2Contact* contact) override {
+        Touched(contact->GetFixtureA()->GetBody());
+        Touched(contact->GetFixtureB()->GetBody());
+    }
     void BeginContact(b2Contact* contact) override {
         b2Fixture* fa = contact->GetFixtureA();
         b2Fixture* fb = contact->GetFixtureB();
+        Touched(fa->GetBody());
+        Touched(fb->GetBody());
         if (fa->IsSensor() || fb->IsSensor()) return;
         Collider2D* a = ColliderOf(fa);
         Collider2D* b = ColliderOf(fb);
@@ -106,12 +114,17 @@ public:
     }
 
 private:
+    void Touched(b2Body* body) {
+        if (auto* rb = reinterpret_cast<Rigidbody2D*>(body->GetUserData().pointer)) world_.MarkAwake(rb);
+    }
+
+    PhysicsWorld& world_;
     std::vector<BufferedContact>& out_;
 };
 
 PhysicsWorld::PhysicsWorld(Vec2 gravity)
     : world_(std::make_unique<b2World>(ToB2(gravity))),
-      listener_(std::make_unique<ContactListener>(contacts_)),
+      listener_(std::make_unique<ContactListener>(*this)),
       self_(std::make_shared<PhysicsWorld*>(this)) {
     world_->SetContactListener(listener_.get());
     contacts_.reserve(256);
@@ -125,12 +138,14 @@ PhysicsWorld::~PhysicsWorld() {
     if (installedOn_ && engine::Engine::Current() == installedOn_) installedOn_->RemoveHooks(hookId_);
     // Components may outlive the world (the engine unloads its scenes later): cut them loose.
     for (Collider2D* c : colliders_) {
+        if (c->ownBody_) c->gameObject()->UnwatchTransform(c);
         c->world_ = nullptr;
         c->fixture_ = nullptr;
         c->ownBody_ = nullptr;
         c->rigidbody_ = nullptr;
     }
     for (Rigidbody2D* b : bodies_) {
+        b->gameObject()->UnwatchTransform(b);
         b->world_ = nullptr;
         b->body_ = nullptr;
         b->colliders_.clear();
@@ -162,18 +177,28 @@ void PhysicsWorld::SetIterations(int velocityIterations, int positionIterations)
 
 bool PhysicsWorld::locked() const { return stepping_ || world_->IsLocked(); }
 
-void PhysicsWorld::Register(Rigidbody2D* body) { InsertByCreation(bodies_, body); }
+void PhysicsWorld::Register(Rigidbody2D* body) {
+    InsertByCreation(bodies_, body);
+    bodiesChanged_ = true;
+}
 void PhysicsWorld::Register(Collider2D* collider) { InsertByCreation(colliders_, collider); }
 
 void PhysicsWorld::Unregister(Rigidbody2D* body) {
     Erase(bodies_, body);
+    bodiesChanged_ = true;
     Erase(dirtyBodies_, body);
+    Erase(movedBodies_, body);
+    Erase(awakeBodies_, body);
+    body->moved_ = false;
+    body->listed_ = false;
     std::replace(syncingBodies_.begin(), syncingBodies_.end(), body, static_cast<Rigidbody2D*>(nullptr));
 }
 
 void PhysicsWorld::Unregister(Collider2D* collider) {
     Erase(colliders_, collider);
     Erase(dirtyColliders_, collider);
+    Erase(movedColliders_, collider);
+    collider->moved_ = false;
     std::replace(syncingColliders_.begin(), syncingColliders_.end(), collider, static_cast<Collider2D*>(nullptr));
     // A contact still waiting for delivery must not name a collider that is gone.
     for (BufferedContact& c : contacts_) {
@@ -194,8 +219,28 @@ void PhysicsWorld::MarkDirty(Collider2D* collider) {
     dirtyColliders_.push_back(collider);
 }
 
+void PhysicsWorld::MarkMoved(Rigidbody2D* body) {
+    if (body->moved_) return;
+    body->moved_ = true;
+    movedBodies_.push_back(body);
+}
+
+void PhysicsWorld::MarkMoved(Collider2D* collider) {
+    if (collider->moved_) return;
+    collider->moved_ = true;
+    movedColliders_.push_back(collider);
+}
+
+void PhysicsWorld::MarkAwake(Rigidbody2D* body) {
+    if (body->listed_) return;
+    body->listed_ = true;
+    awakeBodies_.push_back(body);
+}
+
 void PhysicsWorld::DestroyBody(b2Body* body) {
     if (!body) return;
+    // Its owner may be gone by the time Box2D ends the body's contacts.
+    body->GetUserData().pointer = 0;
     if (locked()) doomedBodies_.push_back(body);
     else world_->DestroyBody(body);
 }
@@ -226,16 +271,30 @@ void PhysicsWorld::Flush() {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    for (Rigidbody2D* b : bodies_)
-        if (b->body_ && b->body_->IsEnabled()) b->SyncFromObject(false);
-    for (Collider2D* c : colliders_) {
-        if (!c->ownBody_) continue;
-        engine::Object* object = c->gameObject();
-        if (SameTransform(object->transform(), c->ownSynced_)) continue;
-        const Vec3 p = object->position();
-        c->ownBody_->SetTransform({p.x, p.y}, object->rotation() * kDegToRad);
-        c->Rescale(ScaleOf(*object));
-        c->ownSynced_ = object->transform();
+    // Teleports in creation order: Box2D's pair order, and so the game, must not depend on the
+    // order in which code moved things.
+    if (!movedBodies_.empty()) {
+        std::sort(movedBodies_.begin(), movedBodies_.end(), ByCreation);
+        const size_t count = movedBodies_.size();
+        for (size_t i = 0; i < count; ++i) {
+            Rigidbody2D* b = movedBodies_[i];
+            b->moved_ = false;
+            b->gameObject()->ClearTransformMark();
+            // A hidden body is placed when it is shown again.
+            if (b->body_ && b->body_->IsEnabled()) b->SyncFromObject(false);
+        }
+        movedBodies_.erase(movedBodies_.begin(), movedBodies_.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+    if (!movedColliders_.empty()) {
+        std::sort(movedColliders_.begin(), movedColliders_.end(), ByCreation);
+        const size_t count = movedColliders_.size();
+        for (size_t i = 0; i < count; ++i) {
+            Collider2D* c = movedColliders_[i];
+            c->moved_ = false;
+            c->gameObject()->ClearTransformMark();
+            c->SyncOwnBody();
+        }
+        movedColliders_.erase(movedColliders_.begin(), movedColliders_.begin() + static_cast<std::ptrdiff_t>(count));
     }
 }
 
@@ -254,8 +313,50 @@ void PhysicsWorld::Step(double seconds) {
     Deliver();
 }
 
+bool PhysicsWorld::Simulated(const Rigidbody2D* body) {
+    return body->body_ && body->body_->IsEnabled() && body->body_->GetType() != b2_staticBody;
+}
+
 void PhysicsWorld::WriteBack() {
-    for (Rigidbody2D* b : bodies_) b->WriteBack();
+    if (bodiesChanged_) {
+        bodiesChanged_ = false;
+        simulatedBodies_ = static_cast<int>(std::count_if(bodies_.begin(), bodies_.end(), Simulated));
+    }
+    int listed = 0;
+    const size_t before = awakeBodies_.size();
+    for (size_t i = 0; i < before; ++i) {
+        Rigidbody2D* b = awakeBodies_[i];
+        listed += Simulated(b) ? 1 : 0;
+        b->listed_ = b->WriteBack();
+    }
+    // Every body was awake going in: none could be woken.
+    if (listed >= simulatedBodies_) {
+        Compact();
+        return;
+    }
+    // The step may have woken sleeping bodies: each touches (through a contact) one that was
+    // awake, so they are found from the list and join it; the loop reaches them too.
+    for (size_t i = 0; i < awakeBodies_.size(); ++i) {
+        Rigidbody2D* b = awakeBodies_[i];
+        if (i >= before) b->listed_ = b->WriteBack();
+        if (!b->body_ || !b->body_->IsEnabled()) continue;
+        for (b2ContactEdge* edge = b->body_->GetContactList(); edge; edge = edge->next) {
+            b2Body* other = edge->other;
+            if (!other->IsAwake()) continue;
+            auto* rb = reinterpret_cast<Rigidbody2D*>(other->GetUserData().pointer);
+            if (rb && !rb->listed_) {
+                rb->listed_ = true;
+                awakeBodies_.push_back(rb);
+            }
+        }
+    }
+    Compact();
+}
+
+void PhysicsWorld::Compact() {
+    awakeBodies_.erase(std::remove_if(awakeBodies_.begin(), awakeBodies_.end(),
+                                      [](const Rigidbody2D* b) { return !b->listed_; }),
+                       awakeBodies_.end());
 }
 
 void PhysicsWorld::Deliver() {

@@ -6,6 +6,9 @@
 // and handed to the objects only once it has finished, so a contact rule may hide, move or
 // re-type bodies freely. Changes to bodies and colliders are applied lazily, at the next step,
 // query or impulse, in creation order, so the same calls always give the same world.
+//
+// Nothing is polled: a body or static collider is looked at before a step only when code marked
+// its object's transform, and only awake bodies (with those a step woke) are written back.
 #pragma once
 
 #include "platform/engine/Math.h"
@@ -86,6 +89,7 @@ public:
     void Flush();
 
     /// The Box2D world underneath, for the adapter's own tests and benchmark; not for game code.
+    /// A body woken through it directly is not written back until something here wakes it.
     b2World& box2d() { return *world_; }
 
 private:
@@ -110,10 +114,15 @@ private:
     void Unregister(Collider2D* collider);
     void MarkDirty(Rigidbody2D* body);
     void MarkDirty(Collider2D* collider);
+    void MarkMoved(Rigidbody2D* body);
+    void MarkMoved(Collider2D* collider);
+    void MarkAwake(Rigidbody2D* body);
     /// Destroys a body now, or after the step when the world is locked.
     void DestroyBody(b2Body* body);
     void SyncTransforms();
     void WriteBack();
+    void Compact();
+    static bool Simulated(const Rigidbody2D* body);
     void Deliver();
     void DeliverTo(Collider2D* self, Collider2D* other, Vec2 point, Vec2 selfVelocity, Vec2 otherVelocity);
     void CollectPoint(Vec2 point, bool includeTriggers, std::vector<Collider2D*>& found);
@@ -136,6 +145,12 @@ private:
     std::vector<Collider2D*> dirtyColliders_;
     std::vector<Rigidbody2D*> syncingBodies_;     // the batch being applied by Flush
     std::vector<Collider2D*> syncingColliders_;
+    std::vector<Rigidbody2D*> movedBodies_;       // objects marked by code since the last flush
+    std::vector<Collider2D*> movedColliders_;
+    std::vector<Rigidbody2D*> awakeBodies_;       // may move in the next step: written back after it
+    Rigidbody2D* writingBack_ = nullptr;          // its own object's mark is not a move by code
+    int simulatedBodies_ = 0;                     // shown bodies that are not static
+    bool bodiesChanged_ = true;                   // simulatedBodies_ must be counted again
     std::vector<b2Body*> doomedBodies_;       // destroyed while locked, freed after the step
     std::vector<BufferedContact> contacts_;
 };

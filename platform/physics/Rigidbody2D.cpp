@@ -6,6 +6,8 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/PhysicsWorld.h"
 
+#include <utility>
+
 namespace mb::physics {
 namespace {
 
@@ -31,6 +33,7 @@ void Rigidbody2D::Awake() {
         return;
     }
     world_->Register(this);
+    gameObject()->WatchTransform(this);
     MarkDirty();
     // Colliders that woke first may have made bodies of their own: they join this one.
     for (auto& c : gameObject()->components())
@@ -40,6 +43,14 @@ void Rigidbody2D::Awake() {
 void Rigidbody2D::OnEnable() { MarkDirty(); }
 void Rigidbody2D::OnDisable() { MarkDirty(); }
 void Rigidbody2D::OnDestroy() { Detach(); }
+
+void Rigidbody2D::OnTransformMarked(engine::Object&) {
+    if (world_ && world_->writingBack_ != this) world_->MarkMoved(this);
+}
+
+void Rigidbody2D::Wake() {
+    if (world_ && body_ && body_->IsAwake()) world_->MarkAwake(this);
+}
 
 void Rigidbody2D::MarkDirty() {
     if (world_) world_->MarkDirty(this);
@@ -55,6 +66,7 @@ void Rigidbody2D::Detach() {
     colliders_.clear();
     world_->DestroyBody(body_);
     body_ = nullptr;
+    if (engine::Object* object = gameObject()) object->UnwatchTransform(this);
     world_->Unregister(this);
     world_ = nullptr;
 }
@@ -76,6 +88,7 @@ Vec2 Rigidbody2D::velocity() const { return body_ ? FromB2(body_->GetLinearVeloc
 void Rigidbody2D::SetVelocity(Vec2 velocity) {
     velocity_ = velocity;
     if (body_) body_->SetLinearVelocity(physics::ToB2(velocity));
+    Wake();
 }
 
 float Rigidbody2D::angularVelocity() const {
@@ -85,14 +98,17 @@ float Rigidbody2D::angularVelocity() const {
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
     angularVelocity_ = degreesPerSecond;
     if (body_) body_->SetAngularVelocity(degreesPerSecond * kDegToRad);
+    Wake();
 }
 
 void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
     if (type == type_) return;
     type_ = type;
+    if (world_) world_->bodiesChanged_ = true;
     if (body_ && !world_->locked()) {
         body_->SetType(ToB2(type));
         ApplyMass();   // Box2D recomputes the mass from density on every type change
+        Wake();
     } else {
         MarkDirty();
     }
@@ -110,6 +126,7 @@ void Rigidbody2D::SetGravityScale(float scale) {
 void Rigidbody2D::SetSleepingAllowed(bool allowed) {
     sleepingAllowed_ = allowed;
     if (body_) body_->SetSleepingAllowed(allowed);
+    Wake();
 }
 
 void Rigidbody2D::SetDrag(float drag) {
@@ -128,6 +145,7 @@ void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
     if (!body_ || !body_->IsEnabled()) return;
     if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulseToCenter(physics::ToB2(force), true);
     else body_->ApplyForceToCenter(physics::ToB2(force), true);
+    Wake();
 }
 
 Vec2 Rigidbody2D::position() const {
@@ -141,6 +159,7 @@ bool Rigidbody2D::simulated() const { return body_ && body_->IsEnabled(); }
 void Rigidbody2D::Sync() {
     dirty_ = false;
     if (!world_) return;
+    world_->bodiesChanged_ = true;
     const bool wanted = isActiveAndEnabled();
     if (!body_) {
         if (wanted) CreateBody();
@@ -152,12 +171,12 @@ void Rigidbody2D::Sync() {
         body_->SetEnabled(true);
     } else if (!wanted && body_->IsEnabled()) {
         body_->SetEnabled(false);
-        wasAwake_ = false;
     }
+    Wake();
 }
 
 void Rigidbody2D::CreateBody() {
-    engine::Object* object = gameObject();
+    const engine::Object* object = gameObject();
     const Vec3 p = object->position();
     b2BodyDef def;
     def.type = ToB2(type_);
@@ -171,8 +190,8 @@ void Rigidbody2D::CreateBody() {
     def.allowSleep = sleepingAllowed_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     body_ = world_->box2d().CreateBody(&def);
-    synced_ = object->transform();
-    wasAwake_ = true;
+    RememberSynced();
+    Wake();
     ApplyMass();
     for (auto& c : object->components())
         if (auto* collider = dynamic_cast<Collider2D*>(c.get()); collider && collider->world_) collider->MarkDirty();
@@ -185,6 +204,7 @@ void Rigidbody2D::ApplySettings() {
     body_->SetAngularDamping(angularDrag_);
     body_->SetSleepingAllowed(sleepingAllowed_);
     ApplyMass();
+    Wake();
 }
 
 void Rigidbody2D::ApplyMass() {
@@ -204,37 +224,55 @@ void Rigidbody2D::ApplyMass() {
     body_->SetMassData(&data);
 }
 
+void Rigidbody2D::RememberSynced() {
+    const engine::Object* object = gameObject();
+    synced_ = object->transform();
+    if (!object->parent()) return;
+    syncedPosition_ = object->position();
+    syncedRotation_ = object->rotation();
+    syncedScale_ = object->lossyScale();
+}
+
 void Rigidbody2D::SyncFromObject(bool force) {
-    engine::Object* object = gameObject();
+    const engine::Object* object = gameObject();
     const engine::Transform& now = object->transform();
-    if (!force && SameTransform(now, synced_)) return;
+    // Exact comparisons: a value differs from the synced copy only when code wrote to it. A
+    // child also moves when a parent does, which its own transform does not show.
+    const bool child = object->parent() != nullptr;
+    const Vec3 position = object->position();
+    const float rotation = object->rotation();
     const bool moved = force || now.localPosition != synced_.localPosition ||
-                       now.localRotation != synced_.localRotation;
-    const bool scaled = force || now.localScale != synced_.localScale;
+                       now.localRotation != synced_.localRotation ||
+                       (child && (position != syncedPosition_ || rotation != syncedRotation_));
+    const bool scaled = force || now.localScale != synced_.localScale ||
+                        (child && object->lossyScale() != syncedScale_);
+    if (!moved && !scaled) return;
     if (moved) {
-        const Vec3 p = object->position();
-        body_->SetTransform({p.x, p.y}, object->rotation() * kDegToRad);
+        body_->SetTransform({position.x, position.y}, rotation * kDegToRad);
         body_->SetAwake(true);   // a body teleported while asleep must fall from its new place
-        wasAwake_ = true;
+        Wake();
     }
     if (scaled) {
         const Vec2 scale = ScaleOf(*object);
         for (Collider2D* c : colliders_) c->Rescale(scale);
     }
-    synced_ = now;
+    RememberSynced();
 }
 
-void Rigidbody2D::WriteBack() {
-    if (!body_ || !body_->IsEnabled() || body_->GetType() == b2_staticBody) return;
-    // A body that fell asleep in this step still moved during it.
-    const bool awake = body_->IsAwake();
-    if (!awake && !wasAwake_) return;
-    wasAwake_ = awake;
+bool Rigidbody2D::WriteBack() {
+    if (!body_ || !body_->IsEnabled() || body_->GetType() == b2_staticBody) return false;
     engine::Object* object = gameObject();
     const b2Vec2& p = body_->GetPosition();
-    object->SetPosition({p.x, p.y, object->position().z});
+    const float z = std::as_const(*object).position().z;
+    // Our own write is no move by code (children still hear of it as one).
+    world_->writingBack_ = this;
+    object->SetPosition({p.x, p.y, z});
     object->SetRotation(body_->GetAngle() * kRadToDeg);
-    synced_ = object->transform();
+    world_->writingBack_ = nullptr;
+    if (!moved_) object->ClearTransformMark();
+    RememberSynced();
+    // A body that fell asleep in this step still moved during it: written once more, then dropped.
+    return body_->IsAwake();
 }
 
 } // namespace mb::physics

@@ -1,7 +1,8 @@
 // A 2D rigid body on an object: dynamic, kinematic or static, with its mass, velocities and
 // forces. The body follows its object: it is made when the object is first active, moved when
-// code sets the object's position or rotation, disabled while the object is hidden, and after
-// every step the object's position and rotation are written back from it.
+// code sets the object's (or a parent's) position or rotation, disabled while the object is
+// hidden, and after every step the object's position and rotation are written back from it
+// while it is awake. Only objects whose transform mark was set are looked at before a step.
 #pragma once
 
 #include "platform/engine/Component.h"
@@ -18,7 +19,7 @@ class PhysicsWorld;
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
 enum class ForceMode2D { Force, Impulse };
 
-class Rigidbody2D : public engine::Component {
+class Rigidbody2D : public engine::Component, public engine::TransformWatcher {
 public:
     Rigidbody2D();
     ~Rigidbody2D() override;
@@ -66,6 +67,7 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void OnTransformMarked(engine::Object& object) override;
 
 private:
     friend class PhysicsWorld;
@@ -79,8 +81,13 @@ private:
     void ApplyMass();
     /// Teleports the body when code moved the object since the last write-back.
     void SyncFromObject(bool force);
-    void WriteBack();
+    /// Copies the body's place to the object; false once the body sleeps or is off.
+    bool WriteBack();
     void MarkDirty();
+    /// Something may have woken the body: it is written back after the next step.
+    void Wake();
+    /// The object's world pose, for telling a parent's move from none.
+    void RememberSynced();
 
     PhysicsWorld* world_ = nullptr;
     b2Body* body_ = nullptr;
@@ -96,10 +103,15 @@ private:
     float angularDrag_ = 0;
     bool sleepingAllowed_ = true;
 
-    // What the object's transform looked like after the last write-back or teleport.
+    // What the object's transform looked like after the last write-back or teleport, and its
+    // world pose then (only compared for children, whose parents may move them).
     engine::Transform synced_;
-    bool wasAwake_ = false;
+    Vec3 syncedPosition_;
+    float syncedRotation_ = 0;
+    Vec3 syncedScale_{1, 1, 1};
     bool dirty_ = false;
+    bool moved_ = false;    // in the world's list of marked bodies
+    bool listed_ = false;   // in the world's list of awake bodies
 };
 
 } // namespace mb::physics

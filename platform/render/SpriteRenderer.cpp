@@ -47,6 +47,11 @@ std::vector<SpriteRenderer*> SpriteRenderer::DrawList() {
 void SpriteRenderer::Draw(Renderer& renderer, const Camera& camera) const {
     const engine::Object* object = gameObject();
     if (!object || !sprite) return;
+    const Material& m = drawMaterial();
+    const MaterialDraw* kind = Material::FindKind(m.kind());
+    // A tint whose alpha rounds to no byte leaves the plain kind nothing to draw; other kinds may
+    // draw colours of their own, so they still run.
+    if (color.a * 255.0f < 0.5f && (!kind || m.kind() == "Default")) return;
     Vec3 scale = object->lossyScale();
     Vec2 size = sprite->worldSize();
     float ppu = camera.pixelsPerUnit();
@@ -58,8 +63,7 @@ void SpriteRenderer::Draw(Renderer& renderer, const Camera& camera) const {
     Vec2 pivot{px * w, py * h};
     Vec3 at = camera.WorldToScreenPoint(object->position());
     SpriteDraw draw{renderer, camera, *this, {at.x - pivot.x, at.y - pivot.y, w, h}, pivot, -object->rotation(), color, mirrorX, mirrorY};
-    const Material& m = drawMaterial();
-    if (const MaterialDraw* kind = Material::FindKind(m.kind())) {
+    if (kind) {
         (*kind)(draw);
         return;
     }

@@ -8,9 +8,17 @@
 
 namespace mb::ui {
 
+namespace {
+// The renderer rounds alpha to a byte: below half a step nothing reaches the screen.
+bool DrawsNothing(float alpha) { return alpha * 255.0f < 0.5f; }
+} // namespace
+
 void Image::Draw(render::Renderer& renderer, const UiNode& node) {
     Rect dest = node.screenRect;
     Color c = drawColor();
+    // Clear panels that only catch the pointer (hit-testing does not look at the colour) would
+    // otherwise cost a full-screen blend every frame.
+    if (DrawsNothing(c.a)) return;
     if (!sprite || !sprite->texture) {
         renderer.FillRect(dest, c);
         return;

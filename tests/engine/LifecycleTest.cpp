@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,3 +221,100 @@ TEST_F(EngineFixture, RemovedHooksRunNoMoreAndTheOthersKeepTheirOrder) {
 }
 
 } // namespace
+
+// Components that appear mid-frame: each must start in the first start pass after it woke, in
+// creation order, before its own first per-step or per-frame callback.
+class Actor : public Component {
+public:
+    Actor(std::string tag, std::function<void(const std::string&)> act) : tag_(std::move(tag)), act_(std::move(act)) {}
+
+protected:
+    void Start() override { Log("Start"); }
+    void Update() override { Log("Update"); }
+    void FixedUpdate() override { Log("FixedUpdate"); }
+
+private:
+    void Log(const std::string& what) {
+        journal.push_back(tag_ + "." + what);
+        if (act_) act_(what);
+    }
+    std::string tag_;
+    std::function<void(const std::string&)> act_;
+};
+
+TEST(StartPass, ComponentsAppearingDuringAFrameStartAtTheNextStartPass) {
+    struct Case {
+        const char* name;
+        const char* trigger;   // the callback of "a" that brings "n" in, on its first call
+        bool showOlder;        // show a hidden component created before "a" instead of adding one
+        std::vector<std::vector<std::string>> frames;   // journal of each frame from the first
+    };
+    // Frames are 1/60 s and steps 0.02 s: the first frame holds no step, the second one.
+    const std::vector<Case> cases = {
+        {"added in Update starts first thing next frame", "Update", false,
+         {{"a.Start", "a.Update"}, {"n.Start", "a.FixedUpdate", "n.FixedUpdate", "a.Update", "n.Update"}}},
+        {"added in a step starts before the frame's updates", "FixedUpdate", false,
+         {{"a.Start", "a.Update"}, {"a.FixedUpdate", "n.Start", "a.Update", "n.Update"}}},
+        {"added in Start starts in the same pass", "Start", false,
+         {{"a.Start", "n.Start", "a.Update", "n.Update"}}},
+        {"an older one shown in Start waits for the next pass", "Start", true,
+         {{"a.Start", "z.Start", "n.Start", "n.Update", "a.Update", "z.Update"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.clear();
+        Engine engine;
+        bool fired = false;
+        SceneManager::Register("S", [&](Scene& s) {
+            Object* older = s.CreateObject("older", false);
+            older->AddComponent<Actor>("n", nullptr);
+            Object* host = s.CreateObject("host");
+            host->AddComponent<Actor>("a", [&, host, older](const std::string& what) {
+                if (fired || what != c.trigger) return;
+                fired = true;
+                if (c.showOlder) older->SetActive(true);
+                else host->AddComponent<Actor>("n", nullptr);
+            });
+            s.CreateObject("later")->AddComponent<Actor>(c.showOlder ? "z" : "", nullptr);
+        });
+        SceneManager::LoadScene("S", LoadMode::Single);
+        for (size_t f = 0; f < c.frames.size(); ++f) {
+            journal.clear();
+            engine.RunFrame(1.0 / 60.0);
+            std::vector<std::string> seen;
+            for (const std::string& line : journal)
+                if (line[0] != '.') seen.push_back(line);   // the untagged bystander
+            EXPECT_EQ(seen, c.frames[f]) << "frame " << f + 1;
+        }
+        EXPECT_TRUE(fired);
+    }
+}
+
+TEST(StartPass, DisabledAndDestroyedComponentsWaitingToStartDoNotHoldUpTheOthers) {
+    journal.clear();
+    Engine engine;
+    Object* host = nullptr;
+    Object* brief = nullptr;
+    SceneManager::Register("A", [&](Scene& s) { host = s.CreateObject("host"); });
+    SceneManager::Register("B", [&](Scene& s) { brief = s.CreateObject("brief"); });
+    SceneManager::LoadScene("A", LoadMode::Single);
+    engine.RunFrame(1.0 / 60.0);
+    SceneManager::LoadScene("B", LoadMode::Additive);
+    engine.RunFrame(1.0 / 60.0);
+    journal.clear();
+
+    // Between frames: three components wake; one is switched off, one goes with its scene.
+    Actor* off = host->AddComponent<Actor>("off", nullptr);
+    off->SetEnabled(false);
+    brief->AddComponent<Actor>("gone", nullptr);
+    host->AddComponent<Actor>("on", nullptr);
+    ASSERT_TRUE(SceneManager::UnloadScene("B"));
+    engine.RunFrame(1.0 / 60.0);
+    engine.RunFrame(1.0 / 60.0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"on.Start", "on.FixedUpdate", "on.Update", "on.FixedUpdate", "on.Update"}));
+
+    journal.clear();
+    off->SetEnabled(true);
+    engine.RunFrame(1.0 / 60.0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"off.Start", "off.FixedUpdate", "on.FixedUpdate", "off.Update", "on.Update"}));
+}

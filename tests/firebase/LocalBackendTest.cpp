@@ -77,6 +77,37 @@ TEST_F(LocalBackend, WorkerContinuationsRunOnTheWorkerAndTheirRequestsOneFrameLa
     EXPECT_EQ(b->GetRemoteConfigValue("NoSuchKey"), "");
 }
 
+// Idle pumps return without waking the worker; whatever is staged between them, from another
+// thread or from a worker continuation, must still complete at the very next pump.
+TEST_F(LocalBackend, RequestsStagedBetweenIdlePumpsCompleteAtTheNextPump) {
+    auto b = Make();
+    ASSERT_NE(SignIn(*b), "");
+    for (int i = 0; i < 3; ++i) b->Pump();  // nothing waiting
+
+    // From another thread, while the main thread idles between frames.
+    Task<std::string> fromThread;
+    std::thread([&] { fromThread = b->SignInAnonymouslyAsync(); }).join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(fromThread.IsCompleted());
+    b->Pump();
+    EXPECT_TRUE(fromThread.IsCompleted());
+
+    // A continuation attached after the answer arrived is staged, and it issues a request of its
+    // own on the worker: each lands one pump later, with idle pumps as the frames between.
+    Task<bool> fromContinuation;
+    std::atomic<bool> continued{false};
+    fromThread.ContinueOnWorker([&](const Task<std::string>&) {
+        fromContinuation = b->ActivateRemoteConfigAsync();
+        continued = true;
+    });
+    EXPECT_FALSE(continued);
+    b->Pump();
+    ASSERT_TRUE(continued);
+    EXPECT_FALSE(fromContinuation.IsCompleted());
+    b->Pump();
+    EXPECT_TRUE(fromContinuation.IsCompleted());
+}
+
 TEST_F(LocalBackend, AccountSurvivesARestartInAPrivateFile) {
     std::string first;
     {

@@ -18,6 +18,10 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/sdk/EventLog.h"
+#include "platform/render/RgbaImage.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 #include <cmath>
@@ -29,6 +33,14 @@ using Strings = std::vector<std::string>;
 namespace {
 
 using GameOverChain = GameOverBoard;
+
+// The board has no picture element on its panel; the capture's tests give it one.
+const mb::ui::Image* AddPanelPicture(CS_UI_Share& share) {
+    mb::engine::Object* holder = share.gameObject()->CreateChild("rawImage_ScreenShot");
+    holder->AddComponent<mb::ui::RectTransform>();
+    share.rawImage_ScreenShot = holder->AddComponent<mb::ui::Image>();
+    return share.rawImage_ScreenShot;
+}
 
 bool Logged(const json& state, const std::string& text) {
     for (const auto& line : state["log"])
@@ -149,6 +161,7 @@ TEST_F(GameOverChain, ASecondGameOverWhileTheChainRunsIsIgnored) {
 }
 
 TEST_F(GameOverChain, AScreenshotThatCannotBeWrittenStillReachesThePanel) {
+    const mb::ui::Image* shot = AddPanelPicture(*Play().UI_Share);
     std::filesystem::create_directories(folder / CS_UI_Share::kFileName);   // a folder where the file goes
     Play().Score = 40;
     Play().DeadBubble = Place(0, 1, {0, 4}, false, false);
@@ -166,6 +179,29 @@ TEST_F(GameOverChain, AScreenshotThatCannotBeWrittenStillReachesThePanel) {
     FinishRecordCheck();
     EXPECT_TRUE(Play().panel_GameOver->activeSelf());
     EXPECT_TRUE(std::filesystem::is_directory(folder / CS_UI_Share::kFileName)) << "nothing was removed";
+    // The picture was taken all the same; the panel shows it rather than nothing.
+    ASSERT_NE(shot->sprite, nullptr);
+    EXPECT_GT(shot->sprite->texture->image().CountOpaque(), 0);
+}
+
+TEST_F(GameOverChain, ThePanelShowsExactlyThePicturesPixelsThatWereWritten) {
+    // An older game's file must not be what the panel shows.
+    mb::render::RgbaImage stale(4, 4);
+    ASSERT_TRUE(stale.SavePng((folder / CS_UI_Share::kFileName).string()));
+    Play().Score = 40;
+    Play().DeadBubble = Place(0, 1, {0, 4}, false, false);
+    const mb::ui::Image* shot = AddPanelPicture(*Play().UI_Share);
+    Play().GameOver();
+    for (int i = 0; i < 10 && !(shot->sprite && shot->sprite->texture->width() > 4); ++i) Frames(1);
+    ASSERT_NE(shot->sprite, nullptr) << "no picture on the panel";
+    const std::optional<mb::render::RgbaImage> written = mb::render::RgbaImage::LoadPng((folder / CS_UI_Share::kFileName).string());
+    ASSERT_TRUE(written);
+    const mb::render::RgbaImage& shown = shot->sprite->texture->image();
+    EXPECT_GT(written->width(), 4);
+    EXPECT_EQ(shown.width(), written->width());
+    EXPECT_EQ(shown.height(), written->height());
+    EXPECT_TRUE(shown == *written) << "the panel's picture differs from the file";
+    EXPECT_GT(shown.CountOpaque(), 0) << "the picture is blank";
 }
 
 TEST_F(GameOverChain, AGameOverWithNoPieceAtAllStillEndsOnThePanel) {

@@ -93,6 +93,35 @@ TEST_F(SpriteTest, ColourTintsAndAlphaBlendsOverTheBackground) {
     EXPECT_EQ(p.b, 0);
 }
 
+TEST_F(SpriteTest, ClearTintSkipsThePlainKindButNotKindsWithTheirOwnColours) {
+    int customDraws = 0;
+    Material::RegisterKind("TestOwnColour", [&](const SpriteDraw&) { ++customDraws; });
+    struct Case {
+        const char* name;
+        float alpha;
+        bool custom;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"clear", 0, false, false},
+        {"below half a byte", 0.0019f, false, false},
+        {"one byte", 0.002f, false, true},
+        {"clear with its own kind", 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* r = Place(c.name, {0, 0}, Color::White(), 0);
+        r->color = {1, 1, 1, c.alpha};
+        if (c.custom) r->SetSharedMaterial(std::make_shared<Material>("MTL_Own", "TestOwnColour"));
+        customDraws = 0;
+        RenderFrame(*renderer_, nullptr);
+        EXPECT_EQ(r->sprite->texture->uploadCount() > 0 || customDraws > 0, c.drawn);
+        EXPECT_EQ(renderer_->largestDrawSide() > 0 || customDraws > 0, c.drawn);
+        r->gameObject()->SetActive(false);
+    }
+    Material::RegisterKind("TestOwnColour", [](const SpriteDraw&) {});   // drop the capture of this test
+}
+
 TEST_F(SpriteTest, CustomMaterialKindDrawsWithItsOwnParameters) {
     float seenRadius = -1;
     Rect seenRect;

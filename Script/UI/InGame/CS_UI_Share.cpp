@@ -11,6 +11,7 @@
 #include "platform/ui/Image.h"
 
 #include <cmath>
+#include <optional>
 #include <system_error>
 
 using namespace mb::engine;
@@ -22,18 +23,18 @@ void RequestDrawnFrame() {
     if (mb::render::Renderer* renderer = mb::render::Renderer::Current()) renderer->RequestFrame();
 }
 
-// Cuts the rectangle out of the last drawn frame and writes it; false (logged) on any failure.
-bool CaptureToFile(float designHeight, float raise, const std::filesystem::path& path) {
+// Cuts the rectangle out of the last drawn frame; nothing (logged) when there is no frame.
+std::optional<mb::render::RgbaImage> CapturePicture(float designHeight, float raise) {
     mb::render::Renderer* renderer = mb::render::Renderer::Current();
     if (!renderer) {
         mb::log::Error("Screenshot not taken: no renderer");
-        return false;
+        return std::nullopt;
     }
     const mb::render::RgbaImage frame = renderer->Capture();
     const CaptureRect rect = CS_UI_Share::CaptureRectFor(frame.width(), frame.height(), designHeight, raise);
     if (rect.pictureWidth <= 0 || rect.pictureHeight <= 0) {
         mb::log::Error("Screenshot not taken: the frame is empty");
-        return false;
+        return std::nullopt;
     }
     // Corners are cut down to whole pixels; the frame's rows run top to bottom, so the rectangle's
     // top row sits H - (y + h) rows below the frame's top. Pixels off the frame stay transparent.
@@ -43,7 +44,7 @@ bool CaptureToFile(float designHeight, float raise, const std::filesystem::path&
     mb::render::RgbaImage picture(rect.pictureWidth, rect.pictureHeight);
     for (int row = 0; row < rect.pictureHeight; ++row)
         for (int col = 0; col < rect.pictureWidth; ++col) picture.Set(col, row, frame.At(left + col, top + row));
-    return picture.SavePng(path.string());
+    return picture;
 }
 
 } // namespace
@@ -94,13 +95,19 @@ Sequence CS_UI_Share::takeScreenshotAndSave() {
     co_await WaitForEndOfFrame{};
 
     const std::filesystem::path path = ScreenshotPath();
-    if (CaptureToFile(kGameOverHeight, kGameOverRaise, path))
+    std::optional<mb::render::RgbaImage> captured = CapturePicture(kGameOverHeight, kGameOverRaise);
+    if (!captured)
+        mb::log::Error("Game-over screenshot not taken; the game goes on without it");
+    else if (captured->SavePng(path.string()))
         mb::log::Info("캡처가 완료되었습니다.");
     else
-        mb::log::Error("Game-over screenshot could not be written to " + path.string() + "; the game goes on without it");
+        mb::log::Error("Game-over screenshot could not be written to " + path.string() + "; the panel shows it all the same");
 
     co_await WaitForEndOfFrame{};
-    std::shared_ptr<mb::render::Sprite> picture = LoadTextureFromFile(path.string());
+    // The PNG is lossless, so the picture in hand is what the file holds; reading it back would
+    // only cost time (and show nothing, or an older game's board, when the write failed).
+    std::shared_ptr<mb::render::Sprite> picture;
+    if (captured) picture = mb::render::Sprite::Create(std::make_shared<mb::render::Texture>(std::move(*captured), kFileName));
     if (rawImage_ScreenShot) rawImage_ScreenShot->sprite = std::move(picture);
     if (CS_PlayController::PlayController) CS_PlayController::PlayController->GameOver_AfterScreenshot();
 }
@@ -110,7 +117,8 @@ Sequence CS_UI_Share::CRT_shareScreenshot() {
     co_await WaitForEndOfFrame{};
 
     const std::filesystem::path path = ScreenshotPath();
-    if (!CaptureToFile(kShareHeight, 0, path)) {
+    std::optional<mb::render::RgbaImage> captured = CapturePicture(kShareHeight, 0);
+    if (!captured || !captured->SavePng(path.string())) {
         // Sharing the file would hand over the game-over picture (or nothing) as if it were this one.
         mb::log::Error("Share screenshot could not be written to " + path.string() + "; nothing is shared");
         co_return;

@@ -1,8 +1,8 @@
 // The game-over screenshot and the share button. At the end of the frame in which the game ended,
 // the middle of the drawn screen is written to "ScreenShot.png" in the data folder; at the end of
-// the next frame the picture is read back onto the panel and the game-over chain goes on. A
-// capture that cannot be written is logged and the chain goes on all the same, so a full disk or a
-// bad data folder never leaves the game without its panel. The share button captures a taller
+// the next frame the same picture, kept in memory, goes onto the panel and the game-over chain
+// goes on. A capture that cannot be written is logged and the panel still shows it, so a full
+// disk or a bad data folder never leaves the game without its panel. The share button captures a taller
 // middle part anew into the same file and hands it to the device's share sheet.
 #pragma once
 
