@@ -30,34 +30,41 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) {
 
 } // namespace
 
-AudioClip::AudioClip(std::string name, std::vector<float> interleaved, int channels)
+AudioClip::AudioClip(std::string name, std::vector<int16_t> interleaved, int channels)
     : name_(std::move(name)), id_(g_nextClipId++), channels_(channels == 2 ? 2 : 1),
       samples_(std::move(interleaved)) {
     // A stereo clip with an odd count would leave half a frame; drop it rather than read past it.
     if (samples_.size() % static_cast<size_t>(channels_) != 0) samples_.pop_back();
-    for (float& s : samples_)
-        if (!std::isfinite(s)) s = 0;
+    samples_.shrink_to_fit();
 }
 
-ClipPtr AudioClip::FromFloat(std::string name, std::vector<float> interleaved, int channels) {
-    return std::make_shared<const AudioClip>(std::move(name), std::move(interleaved), channels);
+ClipPtr AudioClip::FromFloat(std::string name, const std::vector<float>& interleaved, int channels) {
+    std::vector<int16_t> samples(interleaved.size());
+    for (size_t i = 0; i < interleaved.size(); ++i)
+        samples[i] = std::isfinite(interleaved[i]) ? ToInt16(interleaved[i]) : int16_t{0};
+    return std::make_shared<const AudioClip>(std::move(name), std::move(samples), channels);
 }
 
 ClipPtr AudioClip::FromInt16(std::string name, std::span<const int16_t> interleaved, int channels) {
-    std::vector<float> samples(interleaved.size());
-    for (size_t i = 0; i < interleaved.size(); ++i) samples[i] = static_cast<float>(interleaved[i]) / 32768.0f;
-    return FromFloat(std::move(name), std::move(samples), channels);
+    return std::make_shared<const AudioClip>(std::move(name),
+                                             std::vector<int16_t>(interleaved.begin(), interleaved.end()), channels);
+}
+
+std::vector<float> AudioClip::FloatSamples() const {
+    std::vector<float> out(samples_.size());
+    for (size_t i = 0; i < samples_.size(); ++i) out[i] = static_cast<float>(samples_[i]) / 32768.0f;
+    return out;
 }
 
 int16_t AudioClip::ToInt16(float sample) {
-    // The inverse of FromInt16, so that 16-bit clips pass through unchanged.
+    // The inverse of the reading in Sample, so that 16-bit clips pass through unchanged.
     const long v = std::lround(static_cast<double>(sample) * 32768.0);
     return static_cast<int16_t>(std::clamp(v, -32768L, 32767L));
 }
 
 float AudioClip::Sample(size_t frame, int channel) const {
     const size_t index = frame * static_cast<size_t>(channels_) + (channels_ == 2 ? static_cast<size_t>(channel & 1) : 0);
-    return index < samples_.size() ? samples_[index] : 0.0f;
+    return index < samples_.size() ? static_cast<float>(samples_[index]) / 32768.0f : 0.0f;
 }
 
 std::vector<uint8_t> AudioClip::WavBytes() const {
@@ -77,7 +84,7 @@ std::vector<uint8_t> AudioClip::WavBytes() const {
     PutU16(out, 16);
     PutTag(out, "data");
     PutU32(out, dataBytes);
-    for (float s : samples_) PutU16(out, static_cast<uint16_t>(ToInt16(s)));
+    for (int16_t s : samples_) PutU16(out, static_cast<uint16_t>(s));
     return out;
 }
 

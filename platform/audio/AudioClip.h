@@ -1,4 +1,5 @@
-// Sound data of the game: a named PCM clip at 44100 Hz, mono or stereo, held as float samples.
+// Sound data of the game: a named PCM clip at 44100 Hz, mono or stereo, held as 16-bit samples
+// (half the memory of floats; the device plays 16 bits anyway).
 // The game synthesizes all its sounds in memory; a clip can be written to a WAV file so that
 // a person or a tool can listen to it and measure it. Clips never change once made, so a
 // backend may convert each one once and keep the result.
@@ -20,8 +21,9 @@ class AudioClip {
 public:
     static constexpr int kSampleRate = 44100;
 
-    /// A clip from interleaved float samples in [-1, 1]; `channels` is 1 or 2 (anything else gives 1).
-    static ClipPtr FromFloat(std::string name, std::vector<float> interleaved, int channels);
+    /// A clip from interleaved float samples in [-1, 1], rounded to 16 bits (louder ones clip);
+    /// `channels` is 1 or 2 (anything else gives 1).
+    static ClipPtr FromFloat(std::string name, const std::vector<float>& interleaved, int channels);
     /// A clip from interleaved 16-bit samples; `channels` is 1 or 2.
     static ClipPtr FromInt16(std::string name, std::span<const int16_t> interleaved, int channels);
 
@@ -34,8 +36,10 @@ public:
     size_t frames() const { return samples_.size() / static_cast<size_t>(channels_); }
     /// Length in seconds.
     double length() const { return static_cast<double>(frames()) / kSampleRate; }
-    /// Interleaved samples.
-    const std::vector<float>& samples() const { return samples_; }
+    /// Interleaved samples as stored.
+    const std::vector<int16_t>& samples() const { return samples_; }
+    /// The samples as floats in [-1, 1], a fresh copy for measuring.
+    std::vector<float> FloatSamples() const;
     /// The sample of one channel at one frame; a mono clip answers the same for both channels.
     float Sample(size_t frame, int channel) const;
 
@@ -46,13 +50,13 @@ public:
     /// Writes the clip as a 16-bit PCM WAV file; false (and an error in the log) when it cannot.
     bool WriteWav(const std::string& path) const;
 
-    AudioClip(std::string name, std::vector<float> interleaved, int channels);
+    AudioClip(std::string name, std::vector<int16_t> interleaved, int channels);
 
 private:
     std::string name_;
     uint64_t id_;
     int channels_;
-    std::vector<float> samples_;
+    std::vector<int16_t> samples_;
 };
 
 } // namespace mb::audio

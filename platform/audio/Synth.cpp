@@ -214,7 +214,7 @@ std::vector<float> Track::Render(bool loop) const {
 
 ClipPtr MakeClip(std::string name, std::vector<float> samples) {
     SoftLimit(samples);
-    return AudioClip::FromFloat(std::move(name), std::move(samples), 1);
+    return AudioClip::FromFloat(std::move(name), samples, 1);   // the floats go when this returns
 }
 
 } // namespace mb::audio::synth

@@ -98,7 +98,7 @@ private:
     std::vector<Event> events_;
 };
 
-/// Soft-limits the samples and makes a mono clip of them.
+/// Soft-limits the samples and makes a mono 16-bit clip of them.
 ClipPtr MakeClip(std::string name, std::vector<float> samples);
 
 } // namespace mb::audio::synth

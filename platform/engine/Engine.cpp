@@ -71,6 +71,12 @@ double Time::unscaledDeltaTime() { return Core().unscaledDelta; }
 float Time::timeScale() { return Core().timeScale; }
 void Time::SetTimeScale(float scale) { Core().timeScale = std::max(0.0f, scale); }
 uint64_t Time::frameCount() { return Core().frame; }
+double Time::fixedStepFraction() {
+    if (Core().inFixedStep) return 0;
+    const double f = static_cast<double>((Core().time - Core().fixedTime).Ticks()) /
+                     static_cast<double>(kFixedStepTicks.Ticks());
+    return std::clamp(f, 0.0, 1.0);
+}
 
 Vec2 Input::pointerPosition() { return Core().pointer; }
 bool Input::pointerHeld() { return Core().pointerHeld; }

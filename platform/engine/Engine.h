@@ -51,6 +51,9 @@ public:
     /// 1 runs game time, 0 stops it.
     static void SetTimeScale(float scale);
     static uint64_t frameCount();
+    /// How far game time has run past the last physics step, as a fraction of a step (0 to 1):
+    /// what drawing uses to place bodies between the last two steps.
+    static double fixedStepFraction();
     static constexpr double kFixedStep = 0.02;
 };
 

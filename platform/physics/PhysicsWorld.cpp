@@ -129,6 +129,7 @@ PhysicsWorld::PhysicsWorld(Vec2 gravity)
     world_->SetContactListener(listener_.get());
     contacts_.reserve(256);
     current = this;
+    engine::CurrentDrawPoseSource() = this;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -152,6 +153,7 @@ PhysicsWorld::~PhysicsWorld() {
     }
     world_->SetContactListener(nullptr);
     if (current == this) current = nullptr;
+    if (engine::CurrentDrawPoseSource() == this) engine::CurrentDrawPoseSource() = nullptr;
 }
 
 PhysicsWorld* PhysicsWorld::Current() { return current; }
@@ -305,12 +307,47 @@ void PhysicsWorld::Step(double seconds) {
     }
     Flush();
     stepping_ = true;
+    ++steps_;
     world_->Step(static_cast<float>(seconds), velocityIterations_, positionIterations_);
     stepping_ = false;
     for (b2Body* body : doomedBodies_) world_->DestroyBody(body);
     doomedBodies_.clear();
     WriteBack();
     Deliver();
+}
+
+bool PhysicsWorld::DrawPose(const engine::Object& object, Vec3& position, float& rotation) const {
+    return DrawPoseAt(object, engine::Time::fixedStepFraction(), position, rotation);
+}
+
+bool PhysicsWorld::DrawPoseAt(const engine::Object& object, double fraction, Vec3& position, float& rotation) const {
+    // The nearest body at or above the object carries it; a body further up moves that one
+    // (and so the object) only through a teleport, which is drawn where it is.
+    for (const engine::Object* o = &object; o; o = o->parent()) {
+        const Rigidbody2D* body = nullptr;
+        for (const auto& c : o->components())
+            if ((body = dynamic_cast<const Rigidbody2D*>(c.get())) && !body->destroyed()) break;
+        if (!body || body->destroyed()) continue;
+        if (body->world_ != this) return false;
+        Vec2 at;
+        float turn = 0;
+        if (!body->InterpolatedPose(fraction, at, turn)) return false;
+        const Vec3 objectAt = object.position();
+        if (o == &object) {
+            position = {at.x, at.y, objectAt.z};
+            rotation = turn;
+            return true;
+        }
+        // A child keeps its place on the body: turned and moved with it.
+        const Vec2 bodyAt = o->position().xy();
+        const float delta = (turn - o->rotation()) * kDegToRad;
+        const Vec2 offset = objectAt.xy() - bodyAt;
+        const float c = std::cos(delta), s = std::sin(delta);
+        position = {at.x + offset.x * c - offset.y * s, at.y + offset.x * s + offset.y * c, objectAt.z};
+        rotation = object.rotation() + (turn - o->rotation());
+        return true;
+    }
+    return false;
 }
 
 bool PhysicsWorld::Simulated(const Rigidbody2D* body) {

@@ -11,6 +11,7 @@
 // its object's transform, and only awake bodies (with those a step woke) are written back.
 #pragma once
 
+#include "platform/engine/DrawPose.h"
 #include "platform/engine/Math.h"
 
 #include <cstdint>
@@ -45,7 +46,7 @@ struct RaycastHit {
     explicit operator bool() const { return collider != nullptr; }
 };
 
-class PhysicsWorld {
+class PhysicsWorld : public engine::DrawPoseSource {
 public:
     static constexpr int kDefaultVelocityIterations = 8;
     static constexpr int kDefaultPositionIterations = 3;
@@ -91,6 +92,14 @@ public:
     /// The Box2D world underneath, for the adapter's own tests and benchmark; not for game code.
     /// A body woken through it directly is not written back until something here wakes it.
     b2World& box2d() { return *world_; }
+
+    /// Where to draw `object`: a moving body between its last two steps, by the engine's step
+    /// fraction, and the objects under it along with it. False when it is drawn where it is.
+    bool DrawPose(const engine::Object& object, Vec3& position, float& rotation) const override;
+    /// The same for a given fraction of a step.
+    bool DrawPoseAt(const engine::Object& object, double fraction, Vec3& position, float& rotation) const;
+    /// Steps taken so far.
+    uint64_t steps() const { return steps_; }
 
 private:
     friend class Rigidbody2D;
@@ -138,6 +147,7 @@ private:
     int positionIterations_ = kDefaultPositionIterations;
     bool stepping_ = false;
     bool delivering_ = false;
+    uint64_t steps_ = 0;
 
     std::vector<Rigidbody2D*> bodies_;        // registered, in creation order
     std::vector<Collider2D*> colliders_;      // registered, in creation order

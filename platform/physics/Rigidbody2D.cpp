@@ -6,6 +6,8 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/PhysicsWorld.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace mb::physics {
@@ -156,6 +158,23 @@ Vec2 Rigidbody2D::position() const {
 
 bool Rigidbody2D::simulated() const { return body_ && body_->IsEnabled(); }
 
+bool Rigidbody2D::InterpolatedPose(double fraction, Vec2& position, float& rotation) const {
+    if (!world_ || !body_ || !body_->IsEnabled() || type_ != RigidbodyType2D::Dynamic) return false;
+    if (steppedAt_ == 0 || steppedAt_ != world_->steps_) return false;
+    // Code that moved the object (or a parent) after the step placed it: drawn there.
+    const engine::Object* object = gameObject();
+    const engine::Transform& now = object->transform();
+    if (now.localPosition != synced_.localPosition || now.localRotation != synced_.localRotation) return false;
+    if (object->parent() && (object->position() != syncedPosition_ || object->rotation() != syncedRotation_))
+        return false;
+    const float t = static_cast<float>(std::clamp(fraction, 0.0, 1.0));
+    position = steppedFrom_ + (steppedTo_ - steppedFrom_) * t;
+    // The short way round: a read-back rotation may have been wrapped.
+    const float turn = std::remainder(steppedToRotation_ - steppedFromRotation_, 360.0f);
+    rotation = steppedToRotation_ - turn * (1 - t);
+    return true;
+}
+
 void Rigidbody2D::Sync() {
     dirty_ = false;
     if (!world_) return;
@@ -166,6 +185,7 @@ void Rigidbody2D::Sync() {
         return;
     }
     ApplySettings();
+    if (wanted != body_->IsEnabled()) steppedAt_ = 0;
     if (wanted && !body_->IsEnabled()) {
         SyncFromObject(true);   // it may have been moved while hidden
         body_->SetEnabled(true);
@@ -248,6 +268,7 @@ void Rigidbody2D::SyncFromObject(bool force) {
                         (child && object->lossyScale() != syncedScale_);
     if (!moved && !scaled) return;
     if (moved) {
+        steppedAt_ = 0;   // drawn at its new place, never between the old and the new
         body_->SetTransform({position.x, position.y}, rotation * kDegToRad);
         body_->SetAwake(true);   // a body teleported while asleep must fall from its new place
         Wake();
@@ -263,7 +284,10 @@ bool Rigidbody2D::WriteBack() {
     if (!body_ || !body_->IsEnabled() || body_->GetType() == b2_staticBody) return false;
     engine::Object* object = gameObject();
     const b2Vec2& p = body_->GetPosition();
-    const float z = std::as_const(*object).position().z;
+    const Vec3 before = std::as_const(*object).position();
+    const float z = before.z;
+    steppedFrom_ = before.xy();
+    steppedFromRotation_ = std::as_const(*object).rotation();
     // Our own write is no move by code (children still hear of it as one).
     world_->writingBack_ = this;
     object->SetPosition({p.x, p.y, z});
@@ -271,6 +295,9 @@ bool Rigidbody2D::WriteBack() {
     world_->writingBack_ = nullptr;
     if (!moved_) object->ClearTransformMark();
     RememberSynced();
+    steppedTo_ = std::as_const(*object).position().xy();
+    steppedToRotation_ = std::as_const(*object).rotation();
+    steppedAt_ = world_->steps_;
     // A body that fell asleep in this step still moved during it: written once more, then dropped.
     return body_->IsAwake();
 }

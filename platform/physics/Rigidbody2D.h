@@ -7,6 +7,7 @@
 
 #include "platform/engine/Component.h"
 
+#include <cstdint>
 #include <vector>
 
 class b2Body;
@@ -62,6 +63,11 @@ public:
     /// True while the body is simulated (it exists and its object is shown).
     bool simulated() const;
 
+    /// Where to draw the object `fraction` of a step past the last one: between the last two
+    /// stepped places. False (draw it where it is) unless the last step wrote this body back and
+    /// no code moved it since: teleported, shown, kinematic and sleeping bodies are not smeared.
+    bool InterpolatedPose(double fraction, Vec2& position, float& rotation) const;
+
 protected:
     void Awake() override;
     void OnEnable() override;
@@ -109,6 +115,13 @@ private:
     Vec3 syncedPosition_;
     float syncedRotation_ = 0;
     Vec3 syncedScale_{1, 1, 1};
+    // The stepped places before and after the last write-back, and the step that wrote them
+    // (0 after a teleport, a show or a hide: nothing to draw between).
+    Vec2 steppedFrom_;
+    float steppedFromRotation_ = 0;
+    Vec2 steppedTo_;
+    float steppedToRotation_ = 0;
+    uint64_t steppedAt_ = 0;
     bool dirty_ = false;
     bool moved_ = false;    // in the world's list of marked bodies
     bool listed_ = false;   // in the world's list of awake bodies

@@ -1,6 +1,7 @@
 // Sprite renderers: the draw list and the world-to-screen placement of one sprite.
 #include "platform/render/SpriteRenderer.h"
 
+#include "platform/engine/DrawPose.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
@@ -44,6 +45,17 @@ std::vector<SpriteRenderer*> SpriteRenderer::DrawList() {
     return list;
 }
 
+bool SpriteRenderer::DrawPlace(const engine::Object& object, Vec3& position, float& rotation) {
+    // Bodies move in steps; drawn between the last two so motion stays smooth at any frame rate.
+    const engine::DrawPoseSource* source = engine::CurrentDrawPoseSource();
+    Vec3 p;
+    float r = 0;
+    if (!source || !source->DrawPose(object, p, r)) return false;
+    position = p;
+    rotation = r;
+    return true;
+}
+
 void SpriteRenderer::Draw(Renderer& renderer, const Camera& camera) const {
     const engine::Object* object = gameObject();
     if (!object || !sprite) return;
@@ -61,8 +73,11 @@ void SpriteRenderer::Draw(Renderer& renderer, const Camera& camera) const {
     float px = mirrorX ? 1 - sprite->pivot.x : sprite->pivot.x;
     float py = mirrorY ? sprite->pivot.y : 1 - sprite->pivot.y;
     Vec2 pivot{px * w, py * h};
-    Vec3 at = camera.WorldToScreenPoint(object->position());
-    SpriteDraw draw{renderer, camera, *this, {at.x - pivot.x, at.y - pivot.y, w, h}, pivot, -object->rotation(), color, mirrorX, mirrorY};
+    Vec3 place = object->position();
+    float turn = object->rotation();
+    DrawPlace(*object, place, turn);
+    Vec3 at = camera.WorldToScreenPoint(place);
+    SpriteDraw draw{renderer, camera, *this, {at.x - pivot.x, at.y - pivot.y, w, h}, pivot, -turn, color, mirrorX, mirrorY};
     if (kind) {
         (*kind)(draw);
         return;

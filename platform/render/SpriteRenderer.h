@@ -35,6 +35,9 @@ public:
 
     /// Every active and enabled renderer with a sprite, in draw order.
     static std::vector<SpriteRenderer*> DrawList();
+    /// Where `object` is drawn: a moving physics body (or an object under one) between its last
+    /// two steps; otherwise left as given. True when it was moved.
+    static bool DrawPlace(const engine::Object& object, Vec3& position, float& rotation);
     /// Draws this renderer through `camera`.
     void Draw(Renderer& renderer, const Camera& camera) const;
 

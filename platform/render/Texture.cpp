@@ -8,7 +8,8 @@
 
 namespace mb::render {
 
-Texture::Texture(RgbaImage image, std::string name) : name_(std::move(name)), image_(std::move(image)) {}
+Texture::Texture(RgbaImage image, std::string name)
+    : name_(std::move(name)), image_(std::move(image)), width_(image_.width()), height_(image_.height()) {}
 
 Texture::~Texture() { Release(); }
 
@@ -27,18 +28,48 @@ void Texture::Release() {
 }
 
 void Texture::Replace(RgbaImage image) {
-    bool sameSize = image.width() == image_.width() && image.height() == image_.height();
+    bool sameSize = image.width() == width_ && image.height() == height_;
     image_ = std::move(image);
+    width_ = image_.width();
+    height_ = image_.height();
+    redraw_ = nullptr;   // the redraw would bring back the old pixels
     if (!sameSize) Release();
     dirty_ = true;
 }
 
+void Texture::DropPixelsOnUpload(std::function<RgbaImage()> redraw) {
+    redraw_ = std::move(redraw);
+    if (redraw_ && sdl_ && !dirty_) image_ = RgbaImage();
+}
+
+void Texture::Redraw() const {
+    if (!image_.empty() || !redraw_) return;
+    RgbaImage again = redraw_();
+    // A redraw of another size would not fit the renderer's copy or the sprites cut from it.
+    if (again.width() != width_ || again.height() != height_) {
+        log::Error("texture redrawn at another size: " + name_);
+        again = RgbaImage(width_, height_);
+    }
+    image_ = std::move(again);
+}
+
+const RgbaImage& Texture::image() const {
+    Redraw();
+    return image_;
+}
+
 SDL_Texture* Texture::Upload(Renderer& renderer) {
-    if (image_.empty()) return nullptr;
+    if (width_ <= 0 || height_ <= 0) return nullptr;
     if (sdl_ && rendererId_ != renderer.id()) {
         sdl_ = nullptr;   // freed with its renderer
         dirty_ = true;
     }
+    if (sdl_ && !dirty_) {
+        if (redraw_) image_ = RgbaImage();   // a reader's redrawn copy
+        return sdl_;
+    }
+    Redraw();
+    if (image_.empty()) return nullptr;
     if (!sdl_) {
         sdl_ = SDL_CreateTexture(renderer.sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image_.width(),
                                  image_.height());
@@ -55,6 +86,7 @@ SDL_Texture* Texture::Upload(Renderer& renderer) {
         dirty_ = false;
         ++uploads_;
     }
+    if (redraw_) image_ = RgbaImage();   // the renderer has them now
     return sdl_;
 }
 

@@ -1,5 +1,6 @@
 // Textures and sprites. A texture keeps its RGBA pixels and uploads them once to the current
-// renderer (again only after its pixels change or the renderer is replaced). A sprite is a part of
+// renderer (again only after its pixels change or the renderer is replaced). A texture that can
+// draw its pixels again may drop them once uploaded and re-create them when they are needed. A sprite is a part of
 // a texture with a world scale (pixels per unit), a pivot and an optional nine-slice border.
 #pragma once
 
@@ -7,6 +8,7 @@
 #include "platform/render/RgbaImage.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,11 +29,17 @@ public:
     static std::shared_ptr<Texture> FromPng(const std::string& path);
 
     const std::string& name() const { return name_; }
-    const RgbaImage& image() const { return image_; }
-    int width() const { return image_.width(); }
-    int height() const { return image_.height(); }
-    /// Swaps the pixels; they are uploaded at the next draw.
+    /// The pixels; dropped ones are drawn again first (the copy stays until the next upload).
+    const RgbaImage& image() const;
+    int width() const { return width_; }
+    int height() const { return height_; }
+    /// Swaps the pixels; they are uploaded at the next draw. The texture keeps them from then on.
     void Replace(RgbaImage image);
+    /// From now on the pixels are dropped after each upload; `redraw` gives them back when a new
+    /// renderer (a headless resize) or a reader needs them. It must give the same size.
+    void DropPixelsOnUpload(std::function<RgbaImage()> redraw);
+    /// Whether the pixels are held in memory now (tests watch the dropping with it).
+    bool holdsPixels() const { return !image_.empty(); }
     /// How many times the pixels went to a renderer (tests watch caches with it).
     int uploadCount() const { return uploads_; }
 
@@ -41,8 +49,12 @@ public:
 private:
     void Release();
 
+    void Redraw() const;
+
     std::string name_;
-    RgbaImage image_;
+    mutable RgbaImage image_;
+    int width_ = 0, height_ = 0;
+    std::function<RgbaImage()> redraw_;
     SDL_Texture* sdl_ = nullptr;
     uint64_t rendererId_ = 0;
     bool dirty_ = true;

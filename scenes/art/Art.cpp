@@ -5,25 +5,43 @@
 #include "scenes/art/PieceArt.h"
 #include "scenes/art/SceneryArt.h"
 
-#include <future>
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace mb::art {
 
 ArtBook BuildArtBook() {
     // Every sprite is drawn on its own from pure pixels, so the pieces are drawn side by side
-    // on the machine's cores: this is most of the game's start-up work.
+    // on the machine's cores: this is most of the game's start-up work. No more workers than
+    // cores, since each one holds a picture being drawn at full size.
     ArtBook book;
-    std::vector<std::future<void>> drawing;
+    constexpr int kPieces = kSkinCount * kLevelCount * kFaceCount;
+    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kPieces);
+    std::atomic<int> next{0};
+    auto drawPieces = [&book, &next] {
+        for (int i = next++; i < kPieces; i = next++) {
+            const int skin = i / (kLevelCount * kFaceCount);
+            const int level = i / kFaceCount % kLevelCount;
+            const int face = i % kFaceCount;
+            book.pieces[skin][level][face] = DrawPiece(static_cast<Skin>(skin), level, static_cast<Face>(face));
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int w = 1; w < workers; ++w) pool.emplace_back(drawPieces);
+    DrawScenery(book);
+    drawPieces();   // this thread helps once the scenery is done
+    for (std::thread& t : pool) t.join();
+    DrawPanelArt(book);
+    // The pieces are the bulk of the art; once on the renderer they are drawn again only when
+    // something needs their pixels (a new renderer after a headless resize, a tool, a test).
     for (int skin = 0; skin < kSkinCount; ++skin)
         for (int level = 0; level < kLevelCount; ++level)
             for (int face = 0; face < kFaceCount; ++face)
-                drawing.push_back(std::async(std::launch::async, [&book, skin, level, face] {
-                    book.pieces[skin][level][face] = DrawPiece(static_cast<Skin>(skin), level, static_cast<Face>(face));
-                }));
-    DrawScenery(book);
-    for (auto& d : drawing) d.get();
-    DrawPanelArt(book);
+                book.pieces[skin][level][face]->texture->DropPixelsOnUpload([skin, level, face] {
+                    return DrawPiece(static_cast<Skin>(skin), level, static_cast<Face>(face))->texture->image();
+                });
     return book;
 }
 

@@ -2,9 +2,14 @@
 // tell their levels, faces and skins apart, and drawing is deterministic.
 #include "scenes/art/Art.h"
 
+#include "platform/render/Renderer.h"
+#include "platform/render/Texture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,6 +192,22 @@ TEST(ArtBook, IsDrawnOnceAndTheSameEveryTime) {
         EXPECT_NE(shared[i].sprite.get(), again[i].sprite.get());
         EXPECT_TRUE(Pixels(shared[i].sprite) == Pixels(again[i].sprite));
     }
+}
+
+TEST(ArtBook, PiecesLeaveTheirPixelsToTheRendererAndDrawThemAgainAlike) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const std::shared_ptr<render::Texture>& texture = Art().pieces[1][4][0]->texture;
+    const RgbaImage drawn = texture->image();
+    std::unique_ptr<render::Renderer> renderer = render::Renderer::CreateHeadless(64, 64);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(texture->Upload(*renderer), nullptr);
+    EXPECT_FALSE(texture->holdsPixels()) << "the renderer's copy is the only one";
+    EXPECT_EQ(texture->width(), drawn.width());
+    EXPECT_TRUE(texture->image() == drawn) << "a redraw gives the same picture";
+    // A texture nobody can redraw keeps its pixels after the upload.
+    const std::shared_ptr<render::Texture>& scenery = Art().box->texture;
+    ASSERT_NE(scenery->Upload(*renderer), nullptr);
+    EXPECT_TRUE(scenery->holdsPixels());
 }
 
 } // namespace

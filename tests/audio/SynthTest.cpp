@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 #include <string>
 
 namespace mb::audio::synth {
@@ -151,16 +154,57 @@ TEST(DemoClipsTest, ClipsAreFiniteAudibleAndTheMelodyLoops) {
     const ClipPtr pop = DemoPop();
     for (const ClipPtr& clip : {melody, pop}) {
         SCOPED_TRACE(clip->name());
-        EXPECT_TRUE(AllFinite(clip->samples()));
-        EXPECT_GT(Peak(clip->samples()), 0.05f);
-        EXPECT_LE(Peak(clip->samples()), 1.0f);
+        EXPECT_TRUE(AllFinite(clip->FloatSamples()));
+        EXPECT_GT(Peak(clip->FloatSamples()), 0.05f);
+        EXPECT_LE(Peak(clip->FloatSamples()), 1.0f);
         EXPECT_EQ(clip->channels(), 1);
     }
     EXPECT_DOUBLE_EQ(melody->length(), 4.0);
-    EXPECT_LT(std::abs(melody->samples().front() - melody->samples().back()), 0.05f);
+    EXPECT_LT(std::abs(melody->Sample(0, 0) - melody->Sample(melody->frames() - 1, 0)), 0.05f);
     EXPECT_GT(pop->length(), 0.05);
     EXPECT_LT(pop->length(), 0.3);
     EXPECT_EQ(DemoPop()->samples(), pop->samples()) << "rendering is deterministic";
+}
+
+TEST(SynthTest, ClipsHoldSixteenBitSamplesAsLoudAsTheFloatsTheyCameFrom) {
+    static_assert(std::is_same_v<std::decay_t<decltype(std::declval<AudioClip>().samples())>, std::vector<int16_t>>);
+    auto rms = [](const std::vector<float>& s) {
+        double sum = 0;
+        for (float v : s) sum += static_cast<double>(v) * v;
+        return s.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(s.size()));
+    };
+    Instrument loud;
+    loud.wave = Wave::Square;
+    loud.gain = 1.4f;   // past full scale, so the limiter has work to do
+    Track track(120);
+    track.AddInstrument(loud);
+    track.Note("A4", 1).Note("E5", 1).At(0, NoteNumber("A2"), 2);
+    const struct {
+        const char* name;
+        std::vector<float> floats;
+    } kCases[] = {
+        {"quiet note", RenderNote(Instrument{}, 440, 0.2, 0.3f)},
+        {"limited track", track.Render(true)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> reference = c.floats;
+        SoftLimit(reference);
+        const ClipPtr clip = MakeClip(c.name, c.floats);
+        ASSERT_EQ(clip->samples().size(), reference.size());
+        const std::vector<float> stored = clip->FloatSamples();
+        EXPECT_NEAR(Peak(stored), Peak(reference), 1.0 / 32768);
+        EXPECT_NEAR(rms(stored), rms(reference), 1.0 / 32768);
+        EXPECT_LT(Peak(stored), 0.96f) << "nothing reaches full scale";
+        int worst = 0;
+        for (size_t i = 0; i < reference.size(); ++i)
+            worst = std::max(worst, std::abs(static_cast<int>(clip->samples()[i]) - AudioClip::ToInt16(reference[i])));
+        EXPECT_EQ(worst, 0) << "each sample is its float rounded to 16 bits";
+    }
+    // The demo pop, already a clip, reads back within half a step of 16 bits wherever it is asked.
+    const ClipPtr pop = DemoPop();
+    for (size_t f = 0; f < pop->frames(); f += 97)
+        EXPECT_EQ(AudioClip::ToInt16(pop->Sample(f, 0)), pop->samples()[f]);
 }
 
 } // namespace

@@ -147,5 +147,42 @@ TEST_F(SpriteTest, CustomMaterialKindDrawsWithItsOwnParameters) {
     Material::RegisterKind("TestCover", [](const SpriteDraw&) {});   // drop the captures of this test
 }
 
+TEST_F(SpriteTest, DroppedPixelsComeBackForANewRendererAndForReaders) {
+    int redraws = 0;
+    auto* object = Make("dropping");
+    auto* r = object->AddComponent<SpriteRenderer>();
+    r->sprite = Square({1, 0, 0, 1});
+    const std::shared_ptr<Texture> texture = r->sprite->texture;
+    texture->DropPixelsOnUpload([&redraws] {
+        ++redraws;
+        return RgbaImage(10, 10, Color{1, 0, 0, 1});
+    });
+    ASSERT_TRUE(texture->holdsPixels()) << "nothing is dropped before the renderer has a copy";
+
+    EXPECT_EQ(PixelAfterFrame(100, 200), kRed);
+    EXPECT_FALSE(texture->holdsPixels());
+    EXPECT_EQ(PixelAfterFrame(100, 200), kRed);
+    EXPECT_EQ(redraws, 0) << "a copy on the renderer needs no pixels";
+    EXPECT_EQ(texture->width(), 10);
+
+    // A resize makes a new renderer whose textures start empty: the pixels are drawn again.
+    renderer_->ResizeHeadless(kWidth + 100, kHeight);
+    EXPECT_EQ(PixelAfterFrame(150, 200), kRed);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_FALSE(texture->holdsPixels());
+
+    // A reader gets the pixels; the next draw drops them again.
+    EXPECT_EQ(texture->image().At(5, 5), kRed);
+    EXPECT_EQ(redraws, 2);
+    EXPECT_EQ(PixelAfterFrame(150, 200), kRed);
+    EXPECT_FALSE(texture->holdsPixels());
+
+    // New pixels from a caller cannot be redrawn, so they are kept.
+    texture->Replace(RgbaImage(10, 10, Color{0, 0, 1, 1}));
+    EXPECT_EQ(PixelAfterFrame(150, 200), kBlue);
+    EXPECT_TRUE(texture->holdsPixels());
+    EXPECT_EQ(redraws, 2);
+}
+
 } // namespace
 } // namespace mb::render

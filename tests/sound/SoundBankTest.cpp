@@ -92,7 +92,7 @@ TEST(SoundBankTest, EveryClipIsThereWithItsNameLengthAndLevel) {
             EXPECT_EQ(clip->frames(), static_cast<size_t>(std::llround(e.loopSeconds * kRate)));
         }
 
-        const std::vector<float>& s = clip->samples();
+        const std::vector<float> s = clip->FloatSamples();
         EXPECT_TRUE(std::all_of(s.begin(), s.end(), [](float v) { return std::isfinite(v); }));
         const float peak = PeakOf(s, 0, s.size());
         EXPECT_GE(peak, e.minPeak);
@@ -107,7 +107,7 @@ TEST(SoundBankTest, EveryClipIsThereWithItsNameLengthAndLevel) {
 TEST(SoundBankTest, MusicJoinsItsStartWithoutAClickOrAGap) {
     for (const audio::ClipPtr& clip : Sounds().Music()) {
         SCOPED_TRACE(clip->name());
-        const std::vector<float>& s = clip->samples();
+        const std::vector<float> s = clip->FloatSamples();
         ASSERT_GT(s.size(), Frames(1));
         // The step across the join is no larger than one of the clip's own ordinary steps.
         const float join = std::abs(s.front() - s.back());
@@ -123,7 +123,7 @@ TEST(SoundBankTest, MusicJoinsItsStartWithoutAClickOrAGap) {
 TEST(SoundBankTest, EffectsSoundAtOnceAndEndInSilence) {
     for (const audio::ClipPtr& clip : Sounds().Effects()) {
         SCOPED_TRACE(clip->name());
-        const std::vector<float>& s = clip->samples();
+        const std::vector<float> s = clip->FloatSamples();
         const float peak = PeakOf(s, 0, s.size());
         EXPECT_GE(PeakOf(s, 0, Frames(0.02)), 0.3f * peak) << "the effect lags behind its cause";
         EXPECT_LT(PeakOf(s, s.size() - Frames(0.005), s.size()), 0.01f) << "the effect is cut off";

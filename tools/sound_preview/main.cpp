@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const auto& clip : clips) {
         float peak = 0;
-        for (float s : clip->samples()) peak = std::max(peak, std::abs(s));
+        for (float s : clip->FloatSamples()) peak = std::max(peak, std::abs(s));
         const std::filesystem::path file = out / (clip->name() + ".wav");
         const bool written = clip->WriteWav(file.string());
         std::printf("%-22s %7.3f s  peak %.3f  %s\n", clip->name().c_str(), clip->length(), peak,
