@@ -32,14 +32,7 @@ void Collider2D::OnTransformMarked(engine::Object&) {
     if (world_ && ownBody_) world_->MarkMoved(this);
 }
 
-void Collider2D::RememberOwnSynced() {
-    const engine::Object* object = gameObject();
-    ownSynced_ = object->transform();
-    if (!object->parent()) return;
-    ownSyncedPosition_ = object->position();
-    ownSyncedRotation_ = object->rotation();
-    ownSyncedScale_ = object->lossyScale();
-}
+void Collider2D::RememberOwnSynced() { ownSynced_.Remember(*gameObject()); }
 
 void Collider2D::SyncOwnBody() {
     if (!ownBody_) return;
@@ -48,9 +41,9 @@ void Collider2D::SyncOwnBody() {
     const bool child = object->parent() != nullptr;
     const Vec3 p = object->position();
     const float rotation = object->rotation();
-    const bool same = SameTransform(now, ownSynced_) &&
-                      (!child || (p == ownSyncedPosition_ && rotation == ownSyncedRotation_ &&
-                                  object->lossyScale() == ownSyncedScale_));
+    const bool same = SameTransform(now, ownSynced_.local) &&
+                      (!child || (p == ownSynced_.position && rotation == ownSynced_.rotation &&
+                                  object->lossyScale() == ownSynced_.scale));
     if (same) return;
     ownBody_->SetTransform({p.x, p.y}, rotation * kDegToRad);
     Rescale(ScaleOf(*object));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/physics/SyncedPose.h"
 
 class b2Body;
 class b2Fixture;
@@ -81,10 +82,7 @@ private:
     Rigidbody2D* rigidbody_ = nullptr;
     b2Body* ownBody_ = nullptr;           // the static body of a collider without Rigidbody2D
     b2Fixture* fixture_ = nullptr;
-    engine::Transform ownSynced_;         // the own body's object transform when last synced
-    Vec3 ownSyncedPosition_;              // and its world pose then, for children
-    float ownSyncedRotation_ = 0;
-    Vec3 ownSyncedScale_{1, 1, 1};
+    SyncedPose ownSynced_;                // the own body's object when last synced
     bool moved_ = false;                  // in the world's list of marked colliders
     Vec2 scale_{1, 1};
     bool trigger_ = false;

@@ -164,8 +164,8 @@ bool Rigidbody2D::InterpolatedPose(double fraction, Vec2& position, float& rotat
     // Code that moved the object (or a parent) after the step placed it: drawn there.
     const engine::Object* object = gameObject();
     const engine::Transform& now = object->transform();
-    if (now.localPosition != synced_.localPosition || now.localRotation != synced_.localRotation) return false;
-    if (object->parent() && (object->position() != syncedPosition_ || object->rotation() != syncedRotation_))
+    if (now.localPosition != synced_.local.localPosition || now.localRotation != synced_.local.localRotation) return false;
+    if (object->parent() && (object->position() != synced_.position || object->rotation() != synced_.rotation))
         return false;
     const float t = static_cast<float>(std::clamp(fraction, 0.0, 1.0));
     position = steppedFrom_ + (steppedTo_ - steppedFrom_) * t;
@@ -244,14 +244,7 @@ void Rigidbody2D::ApplyMass() {
     body_->SetMassData(&data);
 }
 
-void Rigidbody2D::RememberSynced() {
-    const engine::Object* object = gameObject();
-    synced_ = object->transform();
-    if (!object->parent()) return;
-    syncedPosition_ = object->position();
-    syncedRotation_ = object->rotation();
-    syncedScale_ = object->lossyScale();
-}
+void Rigidbody2D::RememberSynced() { synced_.Remember(*gameObject()); }
 
 void Rigidbody2D::SyncFromObject(bool force) {
     const engine::Object* object = gameObject();
@@ -261,11 +254,11 @@ void Rigidbody2D::SyncFromObject(bool force) {
     const bool child = object->parent() != nullptr;
     const Vec3 position = object->position();
     const float rotation = object->rotation();
-    const bool moved = force || now.localPosition != synced_.localPosition ||
-                       now.localRotation != synced_.localRotation ||
-                       (child && (position != syncedPosition_ || rotation != syncedRotation_));
-    const bool scaled = force || now.localScale != synced_.localScale ||
-                        (child && object->lossyScale() != syncedScale_);
+    const bool moved = force || now.localPosition != synced_.local.localPosition ||
+                       now.localRotation != synced_.local.localRotation ||
+                       (child && (position != synced_.position || rotation != synced_.rotation));
+    const bool scaled = force || now.localScale != synced_.local.localScale ||
+                        (child && object->lossyScale() != synced_.scale);
     if (!moved && !scaled) return;
     if (moved) {
         steppedAt_ = 0;   // drawn at its new place, never between the old and the new

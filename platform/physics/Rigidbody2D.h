@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/physics/SyncedPose.h"
 
 #include <cstdint>
 #include <vector>
@@ -111,10 +112,7 @@ private:
 
     // What the object's transform looked like after the last write-back or teleport, and its
     // world pose then (only compared for children, whose parents may move them).
-    engine::Transform synced_;
-    Vec3 syncedPosition_;
-    float syncedRotation_ = 0;
-    Vec3 syncedScale_{1, 1, 1};
+    SyncedPose synced_;
     // The stepped places before and after the last write-back, and the step that wrote them
     // (0 after a teleport, a show or a hide: nothing to draw between).
     Vec2 steppedFrom_;
