@@ -34,6 +34,22 @@ void RestartGame() {
 
 void CS_AdsController::Awake() { AdsController = this; }
 
+// Until the outside-SDK chain leads here, the ads manager starts itself once it is created.
+void CS_AdsController::Start() { Init(); }
+
+// The ad service stand-in has nothing to set up: its initialised notice comes in the next frame,
+// on the main thread, as a real one would.
+void CS_AdsController::Init() { StartSequence("CRT_InitializedNotice", CRT_InitializedNotice()); }
+
+Sequence CS_AdsController::CRT_InitializedNotice() {
+    co_await WaitForNextFrame{};
+    OnInitialized();
+}
+
+void CS_AdsController::OnInitialized() {
+    if (CS_FirebaseController::FirebaseController) CS_FirebaseController::FirebaseController->InitFirebaseController();
+}
+
 void CS_AdsController::ShowAds(const std::string& s_CalledType) {
     b_AdsPlaying = true;
     Time::SetTimeScale(1);

@@ -26,11 +26,17 @@ public:
     void ShowBanner();
     /// Hides the banner and, when a game scene is loaded, the play screen's banner close button.
     void HideBanner();
+    /// Starts the ad service; its initialised notice leads on to the backend's start.
+    void Init();
 
 protected:
     void Awake() override;
+    void Start() override;
 
 private:
+    /// The ad service is up: the backend starts.
+    void OnInitialized();
+    mb::engine::Sequence CRT_InitializedNotice();
     /// Ends the running interstitial; a second notice for the same placement does nothing.
     void AfterInterstitialClosed();
     mb::engine::Sequence CRT_AfterInterstitialClosed();

@@ -4,3 +4,5 @@
 mb::engine::Ref<CS_PushController> CS_PushController::PushController;
 
 void CS_PushController::Start() { PushController = this; }
+
+void CS_PushController::InitializePush() {}

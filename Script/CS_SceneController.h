@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CS_Ranking_Panel;
 class CS_UI_ErrorMessagePopup;
 
 class CS_SceneController : public mb::engine::Component {
@@ -20,6 +21,7 @@ public:
     mb::engine::Ref<mb::engine::Object> panel_Loading;
     mb::engine::Ref<mb::engine::Object> canvas_Master;
     mb::engine::Ref<CS_UI_ErrorMessagePopup> ErrorMessagePopup;
+    mb::engine::Ref<CS_Ranking_Panel> RankingPanel;
     /// A full-screen image object (with a ui::Image); hidden except while a fade runs.
     mb::engine::Ref<mb::engine::Object> image_FadeOut;
     /// The music played once the switch to the title scene ends.

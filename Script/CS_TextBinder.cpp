@@ -59,5 +59,6 @@ void CS_TextBinder::Refresh() {
         text.direction = TextDirectionFor(shown);
     }
     if (!IsBlank(key)) text.text = GetLocalizedText(key);
-    text.text = ui::WithLineBreaks(text.text);
+    // A plain text (a typed name) keeps a backslash-n as two characters.
+    if (!text.plainText) text.text = ui::WithLineBreaks(text.text);
 }

@@ -1,6 +1,8 @@
 // Start-up of a run and the windowed loop (SDL events in, frames paced to the target rate).
 #include "app/App.h"
 
+#include "Script/CS_FirebaseController.h"
+
 #include "platform/data/DataStore.h"
 #include "platform/device/DataFolder.h"
 #include "platform/device/Device.h"
@@ -12,6 +14,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/services/Services.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/UiPass.h"
 #include "scenes/BuildConfig.h"
 #include "scenes/Scenes.h"
@@ -22,9 +25,26 @@
 
 using namespace mb;
 
+namespace {
+
+// The window's text input follows the focused input field; the candidate list opens under it.
+void WindowTextInput(bool active, Rect screen) {
+    if (!active) {
+        SDL_StopTextInput();
+        return;
+    }
+    SDL_Rect rect{static_cast<int>(screen.x), static_cast<int>(screen.y), static_cast<int>(screen.w),
+                  static_cast<int>(screen.h)};
+    SDL_SetTextInputRect(&rect);
+    if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+}
+
+} // namespace
+
 App::App(Options options) : options_(std::move(options)) {}
 
 App::~App() {
+    ui::InputField::SetTextInputHook(nullptr);
     engine_.reset();
     backend_.reset();
     audio::Shutdown();
@@ -77,6 +97,11 @@ bool App::Init(std::string& error) {
     }
     renderer_->SetDrawOnDemand(!options_.drawEveryFrame);
     device::Device::Current().SetScreenSize({renderer_->width(), renderer_->height()});
+    if (!options_.headless) {
+        // SDL starts with text input on; the input method should open only for a focused field.
+        SDL_StopTextInput();
+        ui::InputField::SetTextInputHook(&WindowTextInput);
+    }
     ui::InstallFrameHooks(*engine_, *renderer_);
     audio::Start(options_.headless ? audio::BackendKind::Recording : audio::BackendKind::Mixer);
     audio::AttachToFrame(*engine_);
@@ -103,6 +128,31 @@ void App::SetUpDevice() {
     }
 }
 
+namespace {
+
+// A local run plays with the settings' tuning: its remote configuration answers those values,
+// for both key sets, unless the settings name remote values of their own. A value the game
+// would refuse is left out (the game warns about it once, when it reads the settings).
+void AddLocalTuning(nlohmann::json& firebase) {
+    if (!firebase.is_null() && !firebase.is_object()) return;
+    const settings::Settings& settings = settings::Settings::Current();
+    nlohmann::json remote = firebase.is_object() && firebase.contains("remoteConfig") ? firebase["remoteConfig"] : nlohmann::json::object();
+    if (!remote.is_object()) return;
+    auto add = [&](const char* key, bool (*allowed)(double), bool whole) {
+        const nlohmann::json value = settings.GetJson(std::string("tuning.") + key);
+        if (!value.is_number() || !allowed(value.get<double>())) return;
+        // An interval of 3.0 is still written as the integer text the remote values hold.
+        const std::string text = whole ? std::to_string(static_cast<long long>(value.get<double>())) : value.dump();
+        for (const std::string& name : {std::string(key), std::string(key) + "_Test"})
+            if (!remote.contains(name)) remote[name] = text;
+    };
+    add("bubble_Size_Percent", &CS_FirebaseController::AllowedSizePercent, false);
+    add("bubble_7_Interval", &CS_FirebaseController::AllowedInterval, true);
+    if (!remote.empty()) firebase["remoteConfig"] = remote;
+}
+
+} // namespace
+
 void App::SetUpServices() {
     std::filesystem::path settingsFile = options_.settingsFile;
     if (settingsFile.empty() && std::filesystem::exists(dataFolder_ / "settings.json")) {
@@ -115,6 +165,7 @@ void App::SetUpServices() {
     Services::Get().dataStore = dataStore_.get();
     // The local backend unless the settings name a Firebase project.
     nlohmann::json firebaseSettings = {{"firebase", settings::Settings::Current().GetJson("firebase")}};
+    AddLocalTuning(firebaseSettings["firebase"]);
     backend_ = firebase::Backend::Create(firebaseSettings, dataFolder_.string(),
                                          (assetsFolder_ / "backend" / "remote_config.json").string());
     Services::Get().backend = backend_.get();
@@ -138,8 +189,20 @@ engine::Key KeyFor(SDL_Keycode key) {
     case SDLK_UP: return engine::Key::Up;
     case SDLK_DOWN: return engine::Key::Down;
     case SDLK_a: return engine::Key::A;
+    case SDLK_BACKSPACE: return engine::Key::Backspace;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return engine::Key::Enter;
     default: return engine::Key::None;
     }
+}
+
+// Whether a key press reaches the game: held Backspace repeats, and while a field takes text the
+// letter and arrow keys are typing, not the developer keys.
+bool Delivered(const SDL_KeyboardEvent& key, engine::Key mapped) {
+    if (mapped == engine::Key::None) return false;
+    if (key.repeat && mapped != engine::Key::Backspace) return false;
+    const bool editing = mapped == engine::Key::Back || mapped == engine::Key::Backspace || mapped == engine::Key::Enter;
+    return editing || !SDL_IsTextInputActive();
 }
 
 } // namespace
@@ -165,8 +228,14 @@ int App::RunWindowed() {
                 engine_->PostEvent({Type::PointerMove, {float(e.motion.x), float(e.motion.y)}});
                 break;
             case SDL_KEYDOWN:
-                if (!e.key.repeat && KeyFor(e.key.keysym.sym) != engine::Key::None)
+                if (Delivered(e.key, KeyFor(e.key.keysym.sym)))
                     engine_->PostEvent({Type::KeyDown, {}, KeyFor(e.key.keysym.sym)});
+                break;
+            case SDL_TEXTINPUT:
+                engine_->PostEvent({.type = Type::Text, .text = e.text.text});
+                break;
+            case SDL_TEXTEDITING:
+                engine_->PostEvent({.type = Type::Composition, .text = e.edit.text});
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_->PostEvent({Type::Focus, {}, {}, true});

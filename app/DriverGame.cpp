@@ -1,19 +1,23 @@
 // The game's additions to the headless driver: each feature adds its commands and state here.
 #include "app/HeadlessDriver.h"
 
+void AddAccountDriver(HeadlessDriver& driver);
 void AddAudioDriver(HeadlessDriver& driver);
 void AddTextDriver(HeadlessDriver& driver);
 void AddGameOverDriver(HeadlessDriver& driver);
 void AddGameplayDriver(HeadlessDriver& driver);
 void AddPanelDriver(HeadlessDriver& driver);
 void AddSunsetDriver(HeadlessDriver& driver);
+void AddRankingDriver(HeadlessDriver& driver);
 
 void AddGameDriverExtensions(HeadlessDriver& driver) {
     (void)driver;
+    AddAccountDriver(driver);
     AddAudioDriver(driver);
     AddTextDriver(driver);
     AddGameOverDriver(driver);
     AddGameplayDriver(driver);
     AddPanelDriver(driver);
     AddSunsetDriver(driver);
+    AddRankingDriver(driver);
 }

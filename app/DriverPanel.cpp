@@ -51,14 +51,6 @@ void AddPanelState(json& state) {
     state["shares"] = shares;
 }
 
-// An object's screen rect in pixels (origin top left), null without a rect.
-json ScreenRect(const mb::engine::Object* object) {
-    const auto* rect = object ? object->GetComponent<mb::ui::RectTransform>() : nullptr;
-    if (!rect) return nullptr;
-    const mb::Rect r = rect->screenRect();
-    return {{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}};
-}
-
 json SpriteName(const std::shared_ptr<mb::render::Sprite>& sprite) {
     return sprite && sprite->texture ? json(sprite->texture->name()) : json(nullptr);
 }
@@ -125,4 +117,11 @@ void AddPanelDriver(HeadlessDriver& driver) {
     driver.AddStateSection(AddPanelState);
     driver.AddStateSection(AddSkinState);
     driver.AddStateSection(AddGameOverPanelState);
+}
+
+json ScreenRect(const mb::engine::Object* object) {
+    const auto* rect = object ? object->GetComponent<mb::ui::RectTransform>() : nullptr;
+    if (!rect) return nullptr;
+    const mb::Rect r = rect->screenRect();
+    return {{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}};
 }

@@ -9,6 +9,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Lookup.h"
 
 #include <cerrno>
@@ -29,6 +30,8 @@ using nlohmann::json;
 namespace {
 
 constexpr int kMaxBackendCount = 1'000'000;
+// More than any keyboard sends at once; keeps a hostile line from growing a field without end.
+constexpr size_t kMaxTypedBytes = 1000;
 
 std::string Quoted(const char* name) { return std::string("\"") + name + "\""; }
 
@@ -67,6 +70,8 @@ engine::Key KeyNamed(const std::string& name) {
     if (name == "up") return engine::Key::Up;
     if (name == "down") return engine::Key::Down;
     if (name == "a") return engine::Key::A;
+    if (name == "backspace") return engine::Key::Backspace;
+    if (name == "enter") return engine::Key::Enter;
     throw DriverError("unknown key " + name);
 }
 
@@ -219,6 +224,20 @@ void HeadlessDriver::AddCoreCommands() {
     });
     AddCommand("key", [this](const json& r) {
         app_.engine().PostEvent({Type::KeyDown, {}, KeyNamed(Text(r, "key"))});
+        return json::object();
+    });
+    AddCommand("text", [this](const json& r) {
+        const std::string typed = Text(r, "text");
+        if (typed.size() > kMaxTypedBytes) {
+            throw DriverError("\"text\" holds at most " + std::to_string(kMaxTypedBytes) + " bytes, not " +
+                              std::to_string(typed.size()));
+        }
+        if (!ui::IsWellFormedUtf8(typed)) throw DriverError("\"text\" is not well-formed UTF-8");
+        // Typed as a keyboard would: the focused field filters it, and without one it goes nowhere.
+        app_.engine().PostEvent({.type = Type::Action, .action = [] {
+                                     if (!ui::InputField::Focused()) log::Warning("text typed with no input field focused");
+                                 }});
+        app_.engine().PostEvent({.type = Type::Text, .text = typed});
         return json::object();
     });
     AddCommand("focus", [this](const json& r) {

@@ -1,6 +1,6 @@
 // The headless driver: reads one JSON command per line and answers each with one JSON line,
 // so that tests and people at a shell can play the game with no window. Input commands
-// (pointer, key, focus, pause, click) take effect in the next frame's events phase; only
+// (pointer, key, text, focus, pause, click) take effect in the next frame's events phase; only
 // "frames" advances time, by fixed frames of 1/60 s.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace mb::log { class Capture; }
+namespace mb::engine { class Object; }
 class App;
 
 /// Thrown by a command to answer {"ok":false,"error":what()}.
@@ -84,6 +85,9 @@ private:
     DriverInput* input_ = nullptr;   // while Run serves it
     bool finished_ = false;
 };
+
+/// An object's screen rect in pixels (origin top left) as {"x","y","w","h"}; null without a rect.
+nlohmann::json ScreenRect(const mb::engine::Object* object);
 
 /// Adds the game's own commands and state sections (registered by each feature).
 void AddGameDriverExtensions(HeadlessDriver& driver);

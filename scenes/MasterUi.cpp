@@ -2,10 +2,13 @@
 // panel (which also blocks presses while shown), the fade image and the consent popup.
 #include "scenes/MasterUi.h"
 
+#include "scenes/AccountUi.h"
+
 #include "Script/CS_AgreementPopup.h"
 #include "Script/CS_TextBinder.h"
 #include "Script/UI/CS_UI_ErrorMessagePopup.h"
 #include "scenes/Fonts.h"
+#include "scenes/RankingUi.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/engine/Scene.h"
@@ -71,10 +74,17 @@ MasterUi BuildMasterUi(Scene& scene) {
     canvas->sortingOrder = 100;   // above the game's own canvas
     ui.canvas_Master->AddComponent<ui::RectTransform>();
 
+    // Under the loading panel, which blocks the ranking's close button while it reads.
+    ui.rankingPanel = BuildRankingPanel(ui.canvas_Master);
     ui.panel_Loading = FullScreenImage(ui.canvas_Master, "panel_Loading", Color::Hex(0x2b1d3a, 0.85f), true);
     ui.image_FadeOut = FullScreenImage(ui.canvas_Master, "image_FadeOut", Color::Black(), false);
     Object* popup = FullScreenImage(ui.canvas_Master, "agreementPopup", Color::Hex(0x000000, 0.6f), true);
     ui.agreementPopup = popup->AddComponent<CS_AgreementPopup>();
+    // Under the error popup, which shows "WrongNickName" over the nickname panel.
+    const NickNamePanel nickName = BuildNickNamePanel(ui.canvas_Master);
+    ui.panel_NickNameInput = nickName.panel;
+    ui.input_NickName = nickName.input;
+    ui.go_Panel_NeedUpdate = BuildUpdatePanel(ui.canvas_Master);
     ui.errorMessagePopup = BuildErrorMessagePopup(ui.canvas_Master);
     return ui;
 }

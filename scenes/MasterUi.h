@@ -5,7 +5,9 @@
 #include "platform/engine/Object.h"
 
 class CS_AgreementPopup;
+class CS_Ranking_Panel;
 class CS_UI_ErrorMessagePopup;
+namespace mb::ui { class InputField; }
 
 struct MasterUi {
     mb::engine::Object* canvas_Master = nullptr;
@@ -13,6 +15,10 @@ struct MasterUi {
     mb::engine::Object* image_FadeOut = nullptr;
     CS_AgreementPopup* agreementPopup = nullptr;
     CS_UI_ErrorMessagePopup* errorMessagePopup = nullptr;
+    CS_Ranking_Panel* rankingPanel = nullptr;
+    mb::engine::Object* panel_NickNameInput = nullptr;
+    mb::ui::InputField* input_NickName = nullptr;
+    mb::engine::Object* go_Panel_NeedUpdate = nullptr;
 };
 
 MasterUi BuildMasterUi(mb::engine::Scene& scene);

@@ -14,7 +14,6 @@
 #include "Script/UI/InGame/CS_UI_NewRecord.h"
 #include "Script/UI/InGame/CS_UI_PercentRanking.h"
 #include "Script/UI/InGame/CS_UI_Share.h"
-#include "Script/UI/Ranking/CS_Ranking_Panel.h"
 #include "Script/CS_TextBinder.h"
 #include "Script/Game/CS_Sound_Controller.h"
 #include "platform/engine/Engine.h"
@@ -522,6 +521,7 @@ void BuildSceneGame(Scene& scene) {
     view->percentRanking->isNickName = true;
     view->percentRanking->text_Num = {Label(nickname, "text_Num", {0.5f, 0.5f}, {0, 0}, {760, 40}, 34, "", ink)};
     view->percentRanking->text_Num[0]->gameObject()->AddComponent<CS_TextBinder>();   // the language's font for the name
+    view->percentRanking->text_Num[0]->plainText = true;   // a typed name, shown as typed
     constexpr float kButtonsY = -395;   // from the card's centre
     view->go_Button_Retry_Wide =
         TextButton(card, "go_Button_Retry_Wide", {0, kButtonsY}, {300, 300}, art.buttons.restart, [pc] { pc->RestartGame(); })->gameObject();
@@ -548,8 +548,6 @@ void BuildSceneGame(Scene& scene) {
         Caption(banner, "caption", {0.5f, 0.5f}, {0, 6}, {360, 60}, 40, "MoreGames", Color::White());
     }
 
-    // Stand-in for the master scene's ranking panel until the online ranking is built.
-    canvasObject->AddComponent<CS_Ranking_Panel>();
     Object* review = StretchedPanel(canvasObject, "askReivewPopup", Color::Hex(0x000000, 0.55f), false);
     pc->askReivewPopup = review->AddComponent<CS_AskReivew>();
 

@@ -9,8 +9,10 @@
 #include "Script/CS_SceneController.h"
 #include "Script/CS_SkinController.h"
 #include "Script/CS_VibrationController.h"
+#include "Script/MainThreadDispatcher.h"
 #include "Script/Game/CS_Sound_Controller.h"
 #include "Script/UI/CS_UI_ErrorMessagePopup.h"
+#include "Script/UI/Ranking/CS_Ranking_Panel.h"
 #include "Script/Ploddex/CS_AppsFlyerControeller.h"
 #include "scenes/BuildConfig.h"
 #include "scenes/Fonts.h"
@@ -40,6 +42,7 @@ void BuildSceneMaster(Scene& scene) {
     sceneController->canvas_Master = ui.canvas_Master;
     sceneController->ErrorMessagePopup = ui.errorMessagePopup;
     sceneController->image_FadeOut = ui.image_FadeOut;
+    sceneController->RankingPanel = ui.rankingPanel;
     sceneController->clip_TitleMusic = mb::sound::Sounds().TitleMusic;
 
     auto* sound = scene.CreateObject("CS_Sound_Controller")->AddComponent<CS_Sound_Controller>();
@@ -57,7 +60,11 @@ void BuildSceneMaster(Scene& scene) {
     sound->audioSource_SE_Loop = addSource("audioSource_SE_Loop", 0.45f, true);
     scene.CreateObject("CS_VibrationController")->AddComponent<CS_VibrationController>();
     DressSkinController(*scene.CreateObject("CS_SkinController")->AddComponent<CS_SkinController>());
-    scene.CreateObject("CS_FirebaseController")->AddComponent<CS_FirebaseController>();
+    auto* backend = scene.CreateObject("CS_FirebaseController")->AddComponent<CS_FirebaseController>();
+    backend->panel_NickNameInput = ui.panel_NickNameInput;
+    backend->input_NickName = ui.input_NickName;
+    backend->go_Panel_NeedUpdate = ui.go_Panel_NeedUpdate;
+    scene.CreateObject("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
     scene.CreateObject("CS_AdsController")->AddComponent<CS_AdsController>();
     scene.CreateObject("CS_AppsFlyerControeller")->AddComponent<CS_AppsFlyerControeller>();
     scene.CreateObject("CS_PushController")->AddComponent<CS_PushController>();

@@ -35,15 +35,23 @@ void CS_PlayController::Click_ContinueButton() {
 void CS_PlayController::Click_OpenRanking() { StartSequence("CRT_Click_OpenRanking", CRT_Click_OpenRanking()); }
 
 mb::engine::Sequence CS_PlayController::CRT_Click_OpenRanking() {
-    CS_GameInstance* root = CS_GameInstance::GameInstance.get();
-    if (root && !root->save_Common.b_NickName) {
-        // The online work's first-time nickname step goes here: it shows the nickname panel and
-        // this sequence waits, 0.1 s of game time at a time, until the new nickname is written.
-        root->save_Common.b_NickName = true;
-        root->Save_Common_F();
+    CS_FirebaseController* backend = CS_FirebaseController::FirebaseController.get();
+    auto nickNameOffered = [] {
+        const CS_GameInstance* root = CS_GameInstance::GameInstance.get();
+        return !root || root->save_Common.b_NickName;
+    };
+    if (!nickNameOffered() && backend) {
+        backend->b_NickNameChangeProgress = true;
+        if (backend->panel_NickNameInput) backend->panel_NickNameInput->SetActive(true);
     }
-    if (CS_Ranking_Panel::instance) CS_Ranking_Panel::instance->OpenRanking();
-    co_return;
+    while (CS_FirebaseController::FirebaseController && CS_FirebaseController::FirebaseController->b_NickNameChangeProgress)
+        co_await mb::engine::WaitForSeconds{0.1};
+    if (!nickNameOffered()) {
+        CS_GameInstance::GameInstance->save_Common.b_NickName = true;
+        CS_GameInstance::GameInstance->Save_Common_F();
+    }
+    if (CS_SceneController::SceneController && CS_SceneController::SceneController->RankingPanel)
+        CS_SceneController::SceneController->RankingPanel->OpenRanking();
 }
 
 void CS_PlayController::RestartGame() {

@@ -347,6 +347,8 @@ void EngineCore::ApplyEvents() {
             focused = event.value;
             break;
         case InputEvent::Type::Pause:
+        case InputEvent::Type::Text:
+        case InputEvent::Type::Composition:
             break;
         case InputEvent::Type::Action:
             if (event.action) event.action();

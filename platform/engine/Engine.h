@@ -26,17 +26,21 @@ namespace mb::engine {
 
 class Component;
 
-enum class Key { None, Back, Left, Right, Up, Down, A };
+/// Back is the device back key (Escape on the desktop); Backspace and Enter edit a focused input field.
+enum class Key { None, Back, Left, Right, Up, Down, A, Backspace, Enter };
 enum class RuntimePlatform { Android, IPhonePlayer, WindowsEditor };
 
 /// One input or application notice, applied in the events phase of the next frame.
 struct InputEvent {
-    enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, Focus, Pause, Action };
+    /// Text: typed text, committed; Composition: the input method's text being composed (empty
+    /// when the composition ends), shown but not yet typed.
+    enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, Focus, Pause, Action, Text, Composition };
     Type type = Type::PointerMove;
     Vec2 position;    // screen pixels, origin top left (pointer events)
     Key key = Key::None;
     bool value = false;   // focus or pause
     std::function<void()> action;   // Action: runs in the events phase, in queue order
+    std::string text;     // Text and Composition: UTF-8 as it came, unchecked
 };
 
 /// Game time and its one global scale.

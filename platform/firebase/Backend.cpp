@@ -21,7 +21,13 @@ std::unique_ptr<Backend> Backend::Create(const nlohmann::json& settings, const s
     if (mode != "local") log::Warning("firebase: unknown mode \"" + mode + "\"; using the local backend");
     bool enforce = !(f.contains("enforceRules") && f["enforceRules"].is_boolean() && !f["enforceRules"].get<bool>());
     log::Info(std::string("firebase: local backend in ") + dataDir + (enforce ? "" : " (rules off)"));
-    return std::make_unique<LocalClient>(dataDir, remoteConfigFile, enforce);
+    // A local run's settings may name remote values of their own (a map of key -> text).
+    nlohmann::json overrides = f.contains("remoteConfig") ? f["remoteConfig"] : nlohmann::json();
+    if (!overrides.is_null() && !overrides.is_object()) {
+        log::Warning("firebase: the setting firebase.remoteConfig is not an object; it is left out");
+        overrides = nullptr;
+    }
+    return std::make_unique<LocalClient>(dataDir, remoteConfigFile, enforce, overrides);
 }
 
 } // namespace mb::firebase

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,8 @@ public:
     virtual void FailNext(const std::string& pattern, int count) = 0;
     /// Holds the answers of requests issued from now on for `pumps` extra calls of Pump() (0 = none).
     virtual void DelayAnswers(int pumps) = 0;
-    /// Every request issued so far, as "VERB target" ("GET _Test/DB_Top10", "SET ...", "CALL functions/x").
+    /// Every request issued so far, as "VERB target" ("GET _Test/DB_Top10", "SET ...", "CALL functions/x");
+    /// a transaction is one "TXN <path>" whatever its attempts.
     virtual std::vector<std::string> Requests() const = 0;
     virtual void ClearRequests() = 0;
     /// The whole tree as JSON (null when empty).
@@ -111,6 +113,8 @@ protected:
     virtual Task<Nothing> SetNode(const std::vector<std::string>& keys, const nlohmann::json& value) = 0;
     virtual Task<Nothing> UpdateNode(const std::vector<std::string>& keys, const nlohmann::json& children) = 0;
     virtual Task<bool> SetNodeIfAbsent(const std::vector<std::string>& keys, const nlohmann::json& value) = 0;
+    /// See DatabaseReference::RunTransactionAsync; `attempts` is at least 1.
+    virtual Task<bool> RunTransaction(const std::vector<std::string>& keys, TransactionUpdate update, int attempts) = 0;
 
     bool persistence_ = true;
 };

@@ -1,6 +1,8 @@
 // The request machinery of both backend clients (see ClientBase.h).
 #include "platform/firebase/ClientBase.h"
 
+#include "platform/log/Log.h"
+
 namespace mb::firebase {
 
 namespace {
@@ -136,6 +138,20 @@ void ClientBase::Pump() {
             ++it;
         }
     }
+}
+
+bool ClientBase::RunUpdate(const TransactionUpdate& update, const nlohmann::json& current,
+                           std::optional<nlohmann::json>* next, std::string* why) {
+    try {
+        *next = update ? update(current) : std::nullopt;
+        return true;
+    } catch (const std::exception& e) {
+        *why = std::string("the transaction's update failed: ") + e.what();
+    } catch (...) {
+        *why = "the transaction's update failed";
+    }
+    log::Error("firebase: " + *why);
+    return false;
 }
 
 void ClientBase::StoreFetchedConfig(const nlohmann::json& entries) {

@@ -54,6 +54,10 @@ protected:
     /// Keeps a fetched set of remote-configuration values (texts; other JSON values as their
     /// JSON text) until the next activation. Worker thread.
     void StoreFetchedConfig(const nlohmann::json& entries);
+    /// Calls a transaction's update function (worker thread); false with `why` when it threw, so a
+    /// throwing caller faults its own request instead of the worker.
+    static bool RunUpdate(const TransactionUpdate& update, const nlohmann::json& current,
+                          std::optional<nlohmann::json>* next, std::string* why);
     /// Pumps that new answers are held for (the local delay hook).
     void SetAnswerDelay(int pumps) {
         std::lock_guard lock(mutex_);

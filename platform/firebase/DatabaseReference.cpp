@@ -43,5 +43,9 @@ Task<Nothing> DatabaseReference::UpdateChildrenAsync(const nlohmann::json& child
 Task<bool> DatabaseReference::SetValueIfAbsentAsync(const nlohmann::json& value) const {
     return backend_->SetNodeIfAbsent(keys_, value);
 }
+Task<bool> DatabaseReference::RunTransactionAsync(
+    std::function<std::optional<nlohmann::json>(const nlohmann::json& current)> update, int attempts) const {
+    return backend_->RunTransaction(keys_, std::move(update), attempts < 1 ? 1 : attempts);
+}
 
 } // namespace mb::firebase

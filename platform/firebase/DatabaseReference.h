@@ -3,6 +3,8 @@
 // in that order.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,10 @@
 namespace mb::firebase {
 
 class Backend;
+
+/// A transaction's update: from the node's current value (null when absent) to the value to write
+/// (null removes the node), or nullopt to write nothing.
+using TransactionUpdate = std::function<std::optional<nlohmann::json>(const nlohmann::json& current)>;
 
 class DatabaseReference {
 public:
@@ -42,6 +48,16 @@ public:
     Task<Nothing> UpdateChildrenAsync(const nlohmann::json& children) const;
     /// Writes `value` only while the node is absent; true when this request wrote it.
     Task<bool> SetValueIfAbsentAsync(const nlohmann::json& value) const;
+    /// Compare-and-set: reads the node with its ETag, calls `update(current)` on the worker thread
+    /// (current is null when absent); nullopt aborts (nothing written, result false); a value is
+    /// written only if the node still has the ETag read (null removes the node). When another writer
+    /// got there first the read and update run again, at most `attempts` times in all (fewer than
+    /// one counts as one); then the result is false. Faulted when a request fails (transport, rules,
+    /// server), when the value is refused as SetValueAsync refuses it, or when `update` throws.
+    /// Runs as one request: those issued before and after it keep their order relative to it.
+    /// @warning `update` runs on the backend's worker thread, never on the calling thread.
+    Task<bool> RunTransactionAsync(std::function<std::optional<nlohmann::json>(const nlohmann::json& current)> update,
+                                   int attempts = 5) const;
 
 private:
     Backend* backend_ = nullptr;

@@ -31,7 +31,8 @@ bool GlobMatch(const std::string& pattern, const std::string& text) {
     return p == pattern.size();
 }
 
-LocalClient::LocalClient(const std::string& dataDir, const std::string& remoteConfigFile, bool enforceRules)
+LocalClient::LocalClient(const std::string& dataDir, const std::string& remoteConfigFile, bool enforceRules,
+                         const nlohmann::json& remoteConfigOverrides)
     : ClientBase(/*staged=*/true),
       dataDir_(dataDir),
       installations_(dataDir + "/backend_installations.json", 7 * 24 * 3600) {
@@ -39,6 +40,7 @@ LocalClient::LocalClient(const std::string& dataDir, const std::string& remoteCo
     options.databaseFile = dataDir + "/backend.sqlite";
     options.remoteConfigFile = remoteConfigFile;
     options.enforceRules = enforceRules;
+    options.remoteConfigOverrides = remoteConfigOverrides;
     core_ = core::LocalCore::Open(options, &openError_);
 }
 
@@ -158,6 +160,39 @@ Task<bool> LocalClient::SetNodeIfAbsent(const std::vector<std::string>& keys, co
         auto outcome = core_->CreateIfAbsent(CurrentUserId(), keys, value);
         if (!outcome.Ok()) return FailTask(task.State(), outcome.error);
         Succeed(task, outcome.value.get<bool>());
+    });
+    return task;
+}
+
+Task<bool> LocalClient::RunTransaction(const std::vector<std::string>& keys, TransactionUpdate update, int attempts) {
+    auto task = NewTask<bool>();
+    std::string target = core::JoinPath(keys);
+    // One entry and one fail-next claim for the whole read-update-write loop.
+    bool injected = Issue("TXN", target);
+    Enqueue([this, task, keys, update = std::move(update), attempts, target, injected] {
+        std::string why = Refusal(injected, target);
+        if (!why.empty()) return FailTask(task.State(), why);
+        const std::string uid = CurrentUserId();
+        core::Outcome read;
+        bool known = false;  // the last refusal already told the newer value and etag
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            if (!known) read = core_->Read(uid, keys);
+            known = false;
+            if (!read.Ok()) return FailTask(task.State(), read.error);
+            std::optional<json> next;
+            if (!RunUpdate(update, read.value, &next, &why)) return FailTask(task.State(), why);
+            if (!next) return Succeed(task, false);
+            core::Outcome written = core_->Set(uid, keys, *next, &read.etag);
+            if (written.Ok()) return Succeed(task, true);
+            if (written.status != core::Status::PreconditionFailed) return FailTask(task.State(), written.error);
+            // Another writer got there first; the refusal carries its value when we may read the node.
+            if (!written.etag.empty()) {
+                read = std::move(written);
+                read.status = core::Status::Ok;
+                known = true;
+            }
+        }
+        Succeed(task, false);
     });
     return task;
 }

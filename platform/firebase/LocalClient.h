@@ -17,7 +17,9 @@ namespace mb::firebase {
 
 class LocalClient final : public ClientBase, public TestHooks {
 public:
-    LocalClient(const std::string& dataDir, const std::string& remoteConfigFile, bool enforceRules);
+    /// `remoteConfigOverrides` (key -> value) replace the file's values at every fetch.
+    LocalClient(const std::string& dataDir, const std::string& remoteConfigFile, bool enforceRules,
+                const nlohmann::json& remoteConfigOverrides = nullptr);
     ~LocalClient() override;
 
     std::string Kind() const override { return "local"; }
@@ -46,6 +48,7 @@ protected:
     Task<Nothing> SetNode(const std::vector<std::string>& keys, const nlohmann::json& value) override;
     Task<Nothing> UpdateNode(const std::vector<std::string>& keys, const nlohmann::json& children) override;
     Task<bool> SetNodeIfAbsent(const std::vector<std::string>& keys, const nlohmann::json& value) override;
+    Task<bool> RunTransaction(const std::vector<std::string>& keys, TransactionUpdate update, int attempts) override;
 
 private:
     /// Records the request and tells whether a fail-next rule claims it.

@@ -425,6 +425,57 @@ Task<bool> RestClient::SetNodeIfAbsent(const std::vector<std::string>& keys, con
     return task;
 }
 
+Task<bool> RestClient::RunTransaction(const std::vector<std::string>& keys, TransactionUpdate update, int attempts) {
+    auto task = NewTask<bool>();
+    Enqueue([this, task, keys, update = std::move(update), attempts] {
+        std::string bad = core::FirstInvalidKey(keys);
+        if (!bad.empty()) return FailTask(task.State(), "invalid key \"" + bad + "\"");
+        auto url = [&](const std::string& token) { return NodeUrl(keys, token); };
+        json current;
+        std::string etag;
+        bool known = false;  // the last 412 already told the newer value and ETag
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            if (!known) {
+                Response probe = Authorized("GET", url, {"X-Firebase-ETag: true"}, nullptr, false);
+                std::string why = Problem("GET", url(""), probe);
+                if (!why.empty()) return FailTask(task.State(), why);
+                auto found = probe.headers.find("etag");
+                if (found == probe.headers.end() || found->second.empty()) {
+                    log::Error("firebase: GET " + log::Address(url("")) + " failed: the answer has no ETag");
+                    return FailTask(task.State(), "the answer has no ETag");
+                }
+                current = std::move(probe.json);
+                etag = found->second;
+            }
+            known = false;
+            std::optional<json> next;
+            std::string why;
+            if (!RunUpdate(update, current, &next, &why)) return FailTask(task.State(), why);
+            if (!next) return Succeed(task, false);
+            // No print=silent here: a 412 must still carry the node's newer value.
+            const std::string method = next->is_null() ? "DELETE" : "PUT";
+            std::string body;
+            if (!EncodeBody(*next, &body)) return FailTask(task.State(), kNotUtf8);
+            Response put = Authorized(method, url, {"Content-Type: application/json", "if-match: " + etag},
+                                      next->is_null() ? nullptr : &body, false);
+            if (put.transportError.empty() && put.status == 412) {
+                auto found = put.headers.find("etag");
+                if (found != put.headers.end() && !found->second.empty() && !put.json.is_discarded()) {
+                    current = std::move(put.json);
+                    etag = found->second;
+                    known = true;
+                }
+                continue;
+            }
+            why = Problem(method, url(""), put);
+            if (!why.empty()) return FailTask(task.State(), why);
+            return Succeed(task, true);
+        }
+        Succeed(task, false);
+    });
+    return task;
+}
+
 Task<json> RestClient::CallFunctionAsync(const std::string& name, const json& data) {
     auto task = NewTask<json>();
     Enqueue([this, task, name, data] {

@@ -49,6 +49,7 @@ protected:
     Task<Nothing> SetNode(const std::vector<std::string>& keys, const nlohmann::json& value) override;
     Task<Nothing> UpdateNode(const std::vector<std::string>& keys, const nlohmann::json& children) override;
     Task<bool> SetNodeIfAbsent(const std::vector<std::string>& keys, const nlohmann::json& value) override;
+    Task<bool> RunTransaction(const std::vector<std::string>& keys, TransactionUpdate update, int attempts) override;
 
 private:
     struct Http;

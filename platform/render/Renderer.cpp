@@ -132,7 +132,6 @@ void Renderer::BeginFrame(Color clear) {
 
 void Renderer::EndFrame() {
     inFrame_ = false;
-    behind_ = false;
     if (headless()) {
         SDL_RenderFlush(renderer_);
         return;
@@ -211,13 +210,14 @@ bool Renderer::WantsFrame() {
         frameRequested_ = false;
         return true;
     }
-    behind_ = true;
     return false;
 }
 
 RgbaImage Renderer::Capture() {
     if (!headless() && !inFrame_ && keepFrames_) return keptFrame_;
-    if (behind_ && !inFrame_ && drawFrame_) drawFrame_();
+    // Between frames a headless capture draws the state it finds, whether or not the last frame
+    // was drawn: sequences that run after a frame's drawing may have changed it since.
+    if (headless() && !inFrame_ && drawFrame_) drawFrame_();
     return ReadPixels();
 }
 

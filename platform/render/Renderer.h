@@ -64,9 +64,8 @@ public:
     /// one): what bounds SDL's scratch surfaces, watched by tests.
     float largestDrawSide() const { return largestDrawSide_; }
 
-    /// The pixels drawn so far in this frame or, between frames, the last frame (headless), or
-    /// the last frame kept by SetKeepFrames (window). When drawing on demand skipped the last
-    /// frame, the current state is drawn first, so the pixels are never stale.
+    /// The pixels drawn so far in this frame or, between frames, the current state drawn anew
+    /// (headless), or the last frame kept by SetKeepFrames (window).
     RgbaImage Capture();
     /// Writes Capture() as a PNG file; false (logged) on failure.
     bool SaveScreenshot(const std::string& path);
@@ -107,7 +106,6 @@ private:
     RgbaImage keptFrame_;
     bool drawOnDemand_ = false;
     bool frameRequested_ = false;
-    bool behind_ = false;
     std::function<void()> drawFrame_;
 };
 

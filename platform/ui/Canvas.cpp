@@ -1,7 +1,9 @@
 // Canvas scaling and the draw-order walk shared by drawing and hit-testing.
 #include "platform/ui/Canvas.h"
 
+#include "platform/render/DrawClip.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/RectMask.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +17,7 @@ std::vector<Canvas*>& Canvases() {
     return canvases;
 }
 
-void VisitTree(engine::Object* object, Canvas* canvas, const UiFrame& parent, bool root,
+void VisitTree(engine::Object* object, Canvas* canvas, const UiFrame& parent, bool root, std::optional<Rect> clip,
                const std::function<void(const UiNode&)>& visit) {
     if (!object->activeSelf() || object->destroyed()) return;
     UiFrame frame = parent;
@@ -25,8 +27,11 @@ void VisitTree(engine::Object* object, Canvas* canvas, const UiFrame& parent, bo
         Vec3 s = object->transform().localScale;
         frame = rect->Place(parent, {s.x, s.y});
     }
-    visit(UiNode{object, canvas, frame, frame.ScreenRect()});
-    for (auto& child : object->children()) VisitTree(child.get(), canvas, frame, false, visit);
+    const Rect screenRect = frame.ScreenRect();
+    visit(UiNode{object, canvas, frame, screenRect, clip});
+    if (auto* mask = object->GetComponent<RectMask>(); mask && mask->enabled())
+        clip = clip ? render::Intersect(*clip, screenRect) : screenRect;
+    for (auto& child : object->children()) VisitTree(child.get(), canvas, frame, false, clip, visit);
 }
 
 } // namespace
@@ -67,7 +72,7 @@ std::vector<Canvas*> Canvas::DrawOrder() {
 
 void Canvas::Visit(const std::function<void(const UiNode&)>& visit) {
     if (!isActiveAndEnabled()) return;
-    VisitTree(gameObject(), this, rootFrame(), true, visit);
+    VisitTree(gameObject(), this, rootFrame(), true, std::nullopt, visit);
 }
 
 void Canvas::VisitAll(const std::function<void(const UiNode&)>& visit) {

@@ -9,6 +9,7 @@
 #include "platform/ui/RectTransform.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace mb::ui {
@@ -21,6 +22,8 @@ struct UiNode {
     Canvas* canvas = nullptr;
     UiFrame frame;
     Rect screenRect;
+    /// What the masks above the object leave of the screen (pixels); none when no mask is above.
+    std::optional<Rect> clip;
 };
 
 class Canvas : public engine::Component {

@@ -3,6 +3,9 @@
 
 #include "platform/engine/Ref.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/InputField.h"
+
+#include <utility>
 
 namespace mb::ui {
 
@@ -39,13 +42,26 @@ PointerHandler* LiveHandler() {
     return gPress.handler;
 }
 
+// The first live handler above the held one's object that takes the press over on this move.
+std::pair<engine::Component*, PointerHandler*> DragTaker(const PointerEventData& data) {
+    engine::Component* owner = gPress.owner.get();
+    if (!owner || !owner->gameObject()) return {nullptr, nullptr};
+    for (engine::Object* o = owner->gameObject()->parent(); o; o = o->parent())
+        for (auto& c : o->components())
+            if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && h != gPress.handler && c->isActiveAndEnabled())
+                if (h->TakesOverDrag(data)) return {c.get(), h};
+    return {nullptr, nullptr};
+}
+
 } // namespace
 
 engine::Object* EventSystem::Raycast(Vec2 screen) {
     engine::Object* hit = nullptr;
     // The walk is in draw order, so the last hit is the topmost.
     Canvas::VisitAll([&](const UiNode& node) {
-        if (node.screenRect.Contains(screen) && IsHitTarget(node.object)) hit = node.object;
+        if (node.screenRect.Contains(screen) && (!node.clip || node.clip->Contains(screen)) &&
+            IsHitTarget(node.object))
+            hit = node.object;
     });
     return hit;
 }
@@ -68,6 +84,8 @@ void EventSystem::HandleEvent(const engine::InputEvent& event) {
         engine::Object* hit = Raycast(event.position);
         PointerHandler* handler = HandlerFor(hit);
         gPress.pressPosition = gPress.last = event.position;
+        // A press anywhere but on the focused input field takes its focus away.
+        InputField::HandleEvent(event, handler);
         if (!handler) return;
         gPress.handler = handler;
         gPress.owner = ComponentOf(hit, handler);
@@ -76,7 +94,15 @@ void EventSystem::HandleEvent(const engine::InputEvent& event) {
         break;
     }
     case Type::PointerMove:
-        if (PointerHandler* h = LiveHandler()) h->OnDrag(data);
+        if (PointerHandler* h = LiveHandler()) {
+            if (auto [owner, taker] = DragTaker(data); taker) {
+                // A scroll view above the pressed button takes the press: the button lets go.
+                h->OnPointerUp(data);
+                gPress.owner = owner;
+                gPress.handler = h = taker;
+            }
+            h->OnDrag(data);
+        }
         gPress.last = event.position;
         break;
     case Type::PointerUp: {
@@ -89,6 +115,8 @@ void EventSystem::HandleEvent(const engine::InputEvent& event) {
         break;
     }
     default:
+        // Typed text, compositions and editing keys go to the focused input field.
+        InputField::HandleEvent(event, nullptr);
         break;
     }
 }

@@ -50,6 +50,9 @@ public:
     virtual bool isRaycastTarget() const { return true; }
     /// Runs in the render phase before its object's graphics draw (state tints).
     virtual void BeforeDraw() {}
+    /// Asked on each move of a press that a handler below this one's object holds: true takes
+    /// the press over (a scroll view); the holder then gets its pointer-up without a click.
+    virtual bool TakesOverDrag(const PointerEventData&) { return false; }
 };
 
 } // namespace mb::ui

@@ -39,9 +39,12 @@ public:
     /// ISO 15924 script for the shaper ("Latn", "Arab", "Thai", "Hang", "Hani", ...); empty guesses.
     std::string script;
     TextDirection direction = TextDirection::LeftToRight;
+    /// Draws `text` exactly as it is: a backslash-n stays two characters. Set on texts that show
+    /// what players typed (nicknames), never table rows.
+    bool plainText = false;
 
-    /// The text as drawn: `text` with backslash-n as line breaks, however it was set.
-    std::string shownText() const { return WithLineBreaks(text); }
+    /// The text as drawn: `text` with backslash-n as line breaks, however it was set, unless plain.
+    std::string shownText() const { return plainText ? text : WithLineBreaks(text); }
 
     void Draw(render::Renderer& renderer, const UiNode& node) override;
 

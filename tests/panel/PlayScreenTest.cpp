@@ -7,6 +7,7 @@
 #include "Script/CS_TextBinder.h"
 #include "Script/LocalizedText.h"
 #include "Script/UI/CS_UI_GameOver.h"
+#include "Script/UI/InGame/CS_UI_PercentRanking.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Text.h"
@@ -126,21 +127,62 @@ TEST_F(PlayScreen, TheRankingButtonPassesTheNicknameStepOnceAndOpensTheRankingEa
     StartGameScene();
     ASSERT_FALSE(State()["save"]["b_NickName"]);
     Click("Click_OpenRanking");
-    Frames(1);
+    Frames(2);
     json state = State();
-    EXPECT_TRUE(Logged(state, "OpenRanking"));
+    ASSERT_TRUE(state["account"]["nickNamePanel"]) << "the first press offers a nickname of the player's own";
+    EXPECT_TRUE(state["account"]["nickNameChanging"]);
+    EXPECT_TRUE(state["ranking"].is_null());
+
+    // A blank name is refused and the panel stays.
+    Click("Click_ChangeNickName");
+    Frames(2);
+    state = State();
+    EXPECT_EQ(state["errorPopup"], "WrongNickName");
+    EXPECT_TRUE(state["account"]["nickNamePanel"]);
+    Click("Click_Button_OK");
+    Frames(1);
+
+    // The player presses the field, types a name with blanks around it and confirms.
+    const json field = State()["account"]["nickNameField"];
+    ASSERT_TRUE(field.is_object());
+    const int x = static_cast<int>(field["x"].get<float>() + field["w"].get<float>() / 2);
+    const int y = static_cast<int>(field["y"].get<float>() + field["h"].get<float>() / 2);
+    Send({{"op", "pointer"}, {"action", "down"}, {"x", x}, {"y", y}});
+    Send({{"op", "pointer"}, {"action", "up"}, {"x", x}, {"y", y}});
+    Frames(1);
+    Send({{"op", "text"}, {"text", " Neo\\n 네오 "}});
+    Frames(1);
+    Click("Click_ChangeNickName");
+    Frames(30);
+    state = State();
+    const std::string typed = " Neo\\n 네오 ";
+    EXPECT_FALSE(state["account"]["nickNamePanel"]);
+    EXPECT_EQ(state["account"]["userName"], typed) << "stored exactly as typed";
+    EXPECT_EQ(state["database"]["DB_Users"][state["account"]["userID"].get<std::string>()]["NickName"], typed);
+    EXPECT_TRUE(state["ranking"].is_object()) << "the ranking opens once the name is stored";
     EXPECT_TRUE(state["save"]["b_NickName"]);
-    // The saved record holds it too, not just the live one.
+    EXPECT_EQ(Play().UI_GameOver->percentRanking->text_Num[0]->shownText(), typed)
+        << "the game-over view's name label shows it, as typed";
+
+    // The saved record holds it too, not just the live one; later presses open the ranking at once.
     Stop();
     StartGameScene();
     EXPECT_TRUE(State()["save"]["b_NickName"]);
+    Click("Click_OpenRanking");
+    Frames(30);
+    state = State();
+    EXPECT_FALSE(state["account"]["nickNamePanel"]);
+    EXPECT_TRUE(state["ranking"].is_object());
+    Click("Click_CloseRanking");
+    Frames(1);
+    EXPECT_TRUE(State()["ranking"].is_null());
 
     // On the game-over panel, the panel's own ranking button.
     ASSERT_TRUE(EndGameOnPanel());
     State();
     Click("Click_OpenRanking");
-    Frames(1);
-    EXPECT_TRUE(Logged(State(), "OpenRanking"));
+    Frames(30);
+    EXPECT_TRUE(State()["ranking"].is_object()) << "the ranking panel opened";
 }
 
 TEST_F(PlayScreen, TheBannerOpensThePromotionalLinkAndRestartsItsLoop) {

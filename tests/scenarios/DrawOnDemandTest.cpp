@@ -19,6 +19,14 @@ std::string Bytes(const std::filesystem::path& file) {
 
 class DrawOnDemand : public DriverFixture {
 protected:
+    // Each run signs up anew and gets an id of its own from the backend; nothing else may differ.
+    static json WithoutUserId(const json& state) {
+        std::string text = state.dump();
+        const std::string id = state["account"]["userID"];
+        for (size_t at; !id.empty() && (at = text.find(id)) != std::string::npos;) text.replace(at, id.size(), "<uid>");
+        return json::parse(text);
+    }
+
     struct Run {
         json playState, endState;
         std::string playShot, gameOverPicture;
@@ -39,10 +47,10 @@ protected:
         Run run;
         Send({{"op", "screenshot"}, {"path", (folder / "play.png").string()}});
         run.playShot = Bytes(folder / "play.png");
-        run.playState = State();
+        run.playState = WithoutUserId(State());
         Send({{"op", "gameOver"}});
         Frames(400);
-        run.endState = State();
+        run.endState = WithoutUserId(State());
         run.gameOverPicture = Bytes(folder / "ScreenShot.png");
         Stop();
         return run;

@@ -48,6 +48,9 @@ TEST_F(DriverInput, HostileLinesAreRefusedAndTheNextCommandStillWorks) {
         // other input
         R"({"op":"key","key":5})", R"({"op":"key","key":{}})", R"({"op":"focus","value":"true"})",
         R"({"op":"pause","value":1})", R"({"op":"click","name":{}})", R"({"op":"click","name":7})",
+        R"({"op":"key","key":"Backspace"})", R"({"op":"text"})", R"({"op":"text","text":5})",
+        R"({"op":"text","text":null})", R"({"op":"text","text":["a"]})", "{\"op\":\"text\",\"text\":\"a\xff\"}",
+        R"({"op":"text","text":"\ud800"})", R"({"op":"text","text":")" + std::string(1001, 'a') + R"("})",
         R"({"op":"screenshot","path":5})", R"({"op":"screenshot","path":""})", R"({"op":"errorPopup","code":5})",
         // the local backend's hooks
         R"({"op":"backend","failNext":"*","count":1e30})", R"({"op":"backend","failNext":"*","count":-5})",

@@ -24,13 +24,25 @@ namespace {
 
 class SunsetScenario : public DriverFixture {
 protected:
-    /// Boots into the game scene; `backend` runs on the backend manager before the scene starts.
+    /// Boots into the game scene; `backend` sets the season best and the top score on the backend
+    /// manager, which the backend then holds and the score reads before the game bring back.
     void StartGameScene(const std::function<void(CS_FirebaseController&)>& backend = {}) {
         Start({"--size", "180x320"});   // a small surface: these boards are read, not looked at
-        for (int i = 0; i < 400 && !CS_FirebaseController::FirebaseController; ++i) Frames(1);
-        ASSERT_TRUE(CS_FirebaseController::FirebaseController) << "no backend manager";
+        auto signedIn = [] {
+            const CS_FirebaseController* fc = CS_FirebaseController::FirebaseController.get();
+            return fc && fc->StartupStep() == "loginTime";
+        };
+        for (int i = 0; i < 400 && !signedIn(); ++i) Frames(1);
+        ASSERT_TRUE(signedIn()) << "the start-up never passed the nickname";
         ASSERT_FALSE(Controller()) << "the game scene started before the backend values were set";
-        if (backend) backend(*CS_FirebaseController::FirebaseController);
+        if (backend) {
+            CS_FirebaseController& fc = *CS_FirebaseController::FirebaseController;
+            backend(fc);
+            json tree = State()["database"];
+            tree["_Season2"] = {{"DB_UserScore", {{fc.userID, {{"Score", fc.ScoreAtPlayStart.Score}}}}},
+                                {"DB_RankInfo", {{"Top1Score", fc.Top1ScoreAtPlayStart}}}};
+            Send({{"op", "database"}, {"tree", tree}});
+        }
         for (int i = 0; i < 400 && !Controller(); ++i) Frames(1);
         ASSERT_NE(Controller(), nullptr) << "the game scene never loaded";
         Frames(70);   // past the fade from black

@@ -191,6 +191,9 @@ bool BackendServer::Start(std::string* error) {
     const int threads = options_.threads;
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     http_->set_payload_max_length(options_.maxBodyBytes);  // ReadBody checks every framing; this is httplib's own
+    // An answer goes out as head and body in two writes; with Nagle's algorithm the body then
+    // waits for the client's delayed ACK, 40 ms for every read on a kept-alive connection.
+    http_->set_tcp_nodelay(true);
     Route();
     port_ = options_.port == 0 ? http_->bind_to_any_port(options_.host)
                                : (http_->bind_to_port(options_.host, options_.port) ? options_.port : -1);

@@ -245,6 +245,16 @@ int LocalCore::OpenStore(const std::string& file, std::string* why, bool checkOn
     return SQLITE_OK;
 }
 
+std::unique_ptr<LocalCore> LocalCore::OpenInMemory(std::unique_ptr<LocalCore> core, std::string* error) {
+    log::Error("the local backend runs on an in-memory store; nothing is kept after this run");
+    std::string why;
+    if (core->OpenStore(":memory:", &why) != SQLITE_OK) {
+        *error = "cannot open an in-memory store: " + why;
+        return nullptr;
+    }
+    return core;
+}
+
 std::unique_ptr<LocalCore> LocalCore::Open(const CoreOptions& options, std::string* error) {
     std::unique_ptr<LocalCore> core(new LocalCore(options));
     const std::string& file = options.databaseFile;
@@ -272,8 +282,9 @@ std::unique_ptr<LocalCore> LocalCore::Open(const CoreOptions& options, std::stri
             return core;
         }
         if (!IsDamage(rc)) {
-            *error = "cannot open " + file + ": " + why;
-            return nullptr;
+            // A folder the run may not write to (read-only, full): the player still plays.
+            log::Error("local backend store " + file + " cannot be opened: " + why);
+            return OpenInMemory(std::move(core), error);
         }
     }
 
@@ -290,12 +301,7 @@ std::unique_ptr<LocalCore> LocalCore::Open(const CoreOptions& options, std::stri
         log::Error("damaged local backend store could not be kept aside (" + asideError + ")");
     }
     // Never write over what could not be kept: this run keeps its data in memory only.
-    log::Error("the local backend runs on an in-memory store; nothing is kept after this run");
-    if (core->OpenStore(":memory:", &why) != SQLITE_OK) {
-        *error = "cannot open an in-memory store: " + why;
-        return nullptr;
-    }
-    return core;
+    return OpenInMemory(std::move(core), error);
 }
 
 std::string LocalCore::EtagOf(const json& value) {
@@ -590,6 +596,7 @@ Outcome LocalCore::RemoteConfig() {
     if (!in) return Fail(Status::Internal, "cannot read the remote configuration " + options_.remoteConfigFile);
     json file = json::parse(in, nullptr, false);
     if (!file.is_object()) return Fail(Status::Internal, "the remote configuration is not a JSON object");
+    if (options_.remoteConfigOverrides.is_object()) file.update(options_.remoteConfigOverrides);
     json entries = json::object();
     for (auto it = file.begin(); it != file.end(); ++it) {
         if (it.value().is_string()) {

@@ -28,6 +28,7 @@ struct Outcome {
 struct CoreOptions {
     std::string databaseFile;       ///< the SQLite file (created when missing)
     std::string remoteConfigFile;   ///< JSON object of key -> value, read at every fetch
+    nlohmann::json remoteConfigOverrides;   ///< key -> value that replace the file's (settings of a local run)
     bool enforceRules = true;       ///< false for developer tools that write dummy rankings
     int64_t tokenLifetimeSeconds = 3600;
 };
@@ -79,6 +80,7 @@ public:
 
 private:
     explicit LocalCore(CoreOptions options);
+    static std::unique_ptr<LocalCore> OpenInMemory(std::unique_ptr<LocalCore> core, std::string* error);
     struct Db;
     int OpenStore(const std::string& file, std::string* why, bool checkOnly = false);
     Outcome SetLocked(const std::string& uid, const std::vector<std::string>& path, nlohmann::json value,
