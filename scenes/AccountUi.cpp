@@ -13,6 +13,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scenes/Fonts.h"
+#include "scenes/UiParts.h"
 
 using namespace mb;
 using namespace mb::engine;
@@ -28,21 +29,7 @@ const Color kCard = Color::Hex(0xfff4e0);
 const Color kBrown = Color::Hex(0x6b4423);
 const Color kButton = Color::Hex(0xf08a24);
 
-Object* Backdrop(Object* canvas, const char* name) {
-    Object* o = canvas->CreateChild(name, false);
-    o->AddComponent<ui::RectTransform>()->Stretch();
-    o->AddComponent<ui::Image>()->color = kBackdrop;
-    return o;
-}
-
-// A centred child rect of `size` canvas units, `y` units above the parent's centre.
-Object* CenteredBox(Object* parent, const char* name, Vec2 size, float y) {
-    Object* o = parent->CreateChild(name);
-    auto* rect = o->AddComponent<ui::RectTransform>();
-    rect->sizeDelta = size;
-    rect->anchoredPosition = {0, y};
-    return o;
-}
+Object* Backdrop(Object* canvas, const char* name) { return FullScreenImage(canvas, name, kBackdrop, false); }
 
 // A child that fills its parent but for `inset` units on the left and right.
 Object* Inset(Object* parent, const char* name, float inset) {
@@ -92,7 +79,10 @@ ui::InputField* BuildField(Object* card, float y) {
     field->characterLimit = kNickNameLimit;
     ui::Text* hint = Bind(Inset(o, "text_NickNamePlaceholder", 30), "NickNameInput", false, kNickNameFontSize,
                           Color::Hex(0xb4a48e));
-    ui::Text* typed = Bind(Inset(o, "text_NickName", 30), "", false, kNickNameFontSize, kBrown);
+    ui::Text* typed = Inset(o, "text_NickName", 30)->AddComponent<ui::Text>();
+    typed->font = &NameFont();   // the name in any script, whatever the language
+    typed->fontSize = kNickNameFontSize;
+    typed->color = kBrown;
     for (ui::Text* t : {hint, typed}) {
         t->alignment = ui::TextAlign::Left;
         t->wrapping = false;

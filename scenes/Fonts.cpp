@@ -106,6 +106,16 @@ const ui::FontAsset& LanguageFont(const std::string& code, bool bold) {
     return bold ? a.bold : a.regular;
 }
 
+const ui::FontAsset& NameFont() {
+    static const ui::FontAsset names = [] {
+        All();   // the fallbacks of the language fonts first
+        const ui::FontAsset cjk{"Names", kCjk, 1};
+        ui::SetFallbackFont(cjk, {"DejaVuSans", kDejaVu, 0});
+        return cjk;
+    }();
+    return names;
+}
+
 const ui::TextMaterial& LanguageStyle(const std::string& code, TextStyle style) {
     return For(code).styles[static_cast<size_t>(style)];
 }

@@ -19,5 +19,8 @@ enum class TextStyle { Default, Brown, DarkRed, Green };
 void FillLanguageFonts(CS_GameInstance& root);
 /// The regular or bold font of language `code`; "en"'s for a code that is not one of the 19.
 const mb::ui::FontAsset& LanguageFont(const std::string& code, bool bold);
+/// The font of players' names, whatever the language: names come in any script, so the CJK
+/// faces (Latin, Cyrillic, Greek, kana, hangul, han) with DejaVu Sans for what they lack.
+const mb::ui::FontAsset& NameFont();
 /// The style of language `code`; "en"'s for a code that is not one of the 19.
 const mb::ui::TextMaterial& LanguageStyle(const std::string& code, TextStyle style);

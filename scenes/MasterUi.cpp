@@ -3,6 +3,7 @@
 #include "scenes/MasterUi.h"
 
 #include "scenes/AccountUi.h"
+#include "scenes/UiParts.h"
 
 #include "Script/CS_AgreementPopup.h"
 #include "Script/CS_TextBinder.h"
@@ -20,22 +21,6 @@ using namespace mb;
 using namespace mb::engine;
 
 namespace {
-
-Object* FullScreenImage(Object* parent, const char* name, Color color, bool active) {
-    Object* o = parent->CreateChild(name, active);
-    o->AddComponent<ui::RectTransform>()->Stretch();
-    o->AddComponent<ui::Image>()->color = color;
-    return o;
-}
-
-// A centred child rect of `size` canvas units, `y` units above the parent's centre.
-Object* CenteredBox(Object* parent, const char* name, Vec2 size, float y) {
-    Object* o = parent->CreateChild(name);
-    auto* rect = o->AddComponent<ui::RectTransform>();
-    rect->sizeDelta = size;
-    rect->anchoredPosition = {0, y};
-    return o;
-}
 
 // A text bound with a blank key: it keeps what the popup writes but takes the language's font.
 ui::Text* BoundText(Object* parent, const char* name, Vec2 size, float y, bool bold, float fontSize) {

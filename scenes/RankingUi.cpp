@@ -80,7 +80,7 @@ CS_Ranking_Slide* Row(Object* parent, const std::string& name, RankingSlideType 
 
     slide->Text_Num = Label(o, "Text_Num", {0, 0.5f}, {80, 0}, {130, 80}, 50, LanguageFont("en", true),
                             ui::TextAlign::Center, kBrown);
-    ui::Text* nameText = Label(o, "Text_Name", {0, 0.5f}, {390, 0}, {470, 80}, 44, LanguageFont("ko", false),
+    ui::Text* nameText = Label(o, "Text_Name", {0, 0.5f}, {390, 0}, {470, 80}, 44, NameFont(),
                            ui::TextAlign::Left, kBrown);
     nameText->plainText = true;   // typed by players: a backslash and n stay as typed
     slide->Text_Name.push_back(nameText);

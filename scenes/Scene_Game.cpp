@@ -520,8 +520,8 @@ void BuildSceneGame(Scene& scene) {
     view->percentRanking = nickname->AddComponent<CS_UI_PercentRanking>();
     view->percentRanking->isNickName = true;
     view->percentRanking->text_Num = {Label(nickname, "text_Num", {0.5f, 0.5f}, {0, 0}, {760, 40}, 34, "", ink)};
-    view->percentRanking->text_Num[0]->gameObject()->AddComponent<CS_TextBinder>();   // the language's font for the name
-    view->percentRanking->text_Num[0]->plainText = true;   // a typed name, shown as typed
+    view->percentRanking->text_Num[0]->font = &NameFont();   // a typed name, in any script, shown as typed
+    view->percentRanking->text_Num[0]->plainText = true;
     constexpr float kButtonsY = -395;   // from the card's centre
     view->go_Button_Retry_Wide =
         TextButton(card, "go_Button_Retry_Wide", {0, kButtonsY}, {300, 300}, art.buttons.restart, [pc] { pc->RestartGame(); })->gameObject();

@@ -68,15 +68,20 @@ public:
     /// Runs `fn` on the worker thread once the answer has arrived; never on the calling thread.
     void ContinueOnWorker(std::function<void(const Task<T>&)> fn) const {
         if (!state_) return;
-        auto self = *this;
-        auto run = [self, fn = std::move(fn)]() { fn(self); };
         std::unique_lock lock(state_->mutex);
         if (!state_->done.load(std::memory_order_acquire)) {
-            state_->continuations.push_back(std::move(run));
+            // Kept by the task itself, so it holds the task only weakly: a request that never
+            // answers (its backend gone) must not keep itself alive. Whoever completes the task
+            // holds it while the continuations run.
+            std::weak_ptr<detail::TaskState<T>> weak = state_;
+            state_->continuations.push_back([weak, fn = std::move(fn)]() {
+                if (auto state = weak.lock()) fn(Task<T>(std::move(state)));
+            });
             return;
         }
         lock.unlock();
-        if (state_->postToWorker) state_->postToWorker(std::move(run));
+        auto self = *this;
+        if (state_->postToWorker) state_->postToWorker([self, fn = std::move(fn)]() { fn(self); });
     }
 
     const std::shared_ptr<detail::TaskState<T>>& State() const { return state_; }

@@ -10,6 +10,14 @@
 #include <string>
 #include <vector>
 
+/// True when `text` is `prefix` followed by exactly `length` characters of the generated names' alphabet.
+inline bool IsGenerated(const std::string& text, const std::string& prefix, size_t length) {
+    if (text.size() != prefix.size() + length || text.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < text.size(); ++i)
+        if (!((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= '2' && text[i] <= '7'))) return false;
+    return true;
+}
+
 class AccountFixture : public DriverFixture {
 protected:
     /// Runs one frame at a time until `done(state)` holds; the frames it took, -1 when it never did.

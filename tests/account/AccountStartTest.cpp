@@ -9,7 +9,6 @@
 #include "platform/sdk/EventLog.h"
 
 #include <fstream>
-#include <regex>
 
 using nlohmann::json;
 
@@ -34,7 +33,7 @@ TEST_F(AccountStart, AFreshInstallSignsInNamesThePlayerAndReachesTheGame) {
     const std::string uid = account["userID"];
     ASSERT_FALSE(uid.empty());
     const std::string name = account["userName"];
-    EXPECT_TRUE(std::regex_match(name, std::regex("Player_[A-Z2-7]{10}"))) << name;
+    EXPECT_TRUE(IsGenerated(name, "Player_", 10)) << name;
 
     const json tree = last["database"];
     EXPECT_EQ(tree["DB_Users"][uid]["NickName"], name) << "the generated name is stored";

@@ -1,4 +1,6 @@
 // The main-thread dispatcher's order and waiting, and the generated names' alphabet.
+#include "tests/account/AccountFixture.h"
+
 #include "Script/CustomIdGenerator.h"
 #include "Script/MainThreadDispatcher.h"
 #include "platform/device/Device.h"
@@ -10,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <regex>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -86,7 +87,7 @@ TEST_F(Dispatcher, ActionsWaitUntilADispatcherExistsAndAFailureLeavesTheRestForT
 
 TEST(CustomIdGenerator, DrawsEachCharacterFromTheAlphabetWithTheSecureSource) {
     const std::string id = CustomIdGenerator::GenerateUniqueId(10);
-    EXPECT_TRUE(std::regex_match(id, std::regex("[A-Z2-7]{10}"))) << id;
+    EXPECT_TRUE(IsGenerated(id, "", 10)) << id;
     EXPECT_EQ(CustomIdGenerator::GenerateUniqueId(0), "");
     EXPECT_EQ(CustomIdGenerator::GenerateUniqueId(-3), "");
     // Every letter turns up, and with a fixed source the names repeat.
