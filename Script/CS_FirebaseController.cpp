@@ -161,6 +161,14 @@ void CS_FirebaseController::EventLog_WithName(const std::string& name) {
     if (firebase::Backend* backend = Services::Get().backend) backend->LogEvent(name);
 }
 
+void CS_FirebaseController::EventLog_ShowInter() { EventLog_WithName("af_inters"); }
+void CS_FirebaseController::EventLog_InterRequest() { EventLog_WithName("inter_attempt"); }
+void CS_FirebaseController::EventLog_RewardRequest() { EventLog_WithName("reward_attempt"); }
+
+void CS_FirebaseController::EventLog_ShowReward() {
+    if (firebase::Backend* backend = Services::Get().backend) backend->LogEvent("af_rewarded", {{"reward type", "gain bomb"}});
+}
+
 // ---- The backend's start -------------------------------------------------------------------
 
 void CS_FirebaseController::InitFirebaseController() {

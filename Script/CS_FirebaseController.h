@@ -56,6 +56,12 @@ public:
     bool IsInternetConnected() const;
     /// Sends an analytics event without parameters.
     void EventLog_WithName(const std::string& name);
+    /// Single analytics events of the ad flow that no placement sends today: "af_inters",
+    /// "inter_attempt", "reward_attempt", and "af_rewarded" with "reward type" = "gain bomb".
+    void EventLog_ShowInter();
+    void EventLog_InterRequest();
+    void EventLog_RewardRequest();
+    void EventLog_ShowReward();
 
     /// One remote-configuration attempt; a failed one tries again after a growing delay.
     void FetchRemoteConfig();

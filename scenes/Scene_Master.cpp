@@ -47,17 +47,18 @@ void BuildSceneMaster(Scene& scene) {
 
     auto* sound = scene.CreateObject("CS_Sound_Controller")->AddComponent<CS_Sound_Controller>();
     // The music loops under the effects; the effects volume is the one the other two copy. The
-    // levels leave headroom for a bomb, a merge and two crashes over the music at once.
+    // music sits about 22 dB below full scale, and the levels leave headroom for a bomb, a merge
+    // and two crashes over it at once.
     auto addSource = [&](const char* name, float volume, bool loop) {
         auto* source = sound->gameObject()->CreateChild(name)->AddComponent<mb::audio::AudioSource>();
         source->SetVolume(volume);
         source->SetLoop(loop);
         return source;
     };
-    sound->audioSource_Bgm = addSource("audioSource_Bgm", 0.5f, true);
-    sound->audioSource_SE = addSource("audioSource_SE", 0.45f, false);
-    sound->audioSource_Merge = addSource("audioSource_Merge", 0.45f, false);
-    sound->audioSource_SE_Loop = addSource("audioSource_SE_Loop", 0.45f, true);
+    sound->audioSource_Bgm = addSource("audioSource_Bgm", 1.0f, true);
+    sound->audioSource_SE = addSource("audioSource_SE", 0.38f, false);
+    sound->audioSource_Merge = addSource("audioSource_Merge", 0.38f, false);
+    sound->audioSource_SE_Loop = addSource("audioSource_SE_Loop", 0.38f, true);
     scene.CreateObject("CS_VibrationController")->AddComponent<CS_VibrationController>();
     DressSkinController(*scene.CreateObject("CS_SkinController")->AddComponent<CS_SkinController>());
     auto* backend = scene.CreateObject("CS_FirebaseController")->AddComponent<CS_FirebaseController>();
