@@ -1,6 +1,7 @@
 // The backend manager: the start-up chain from the dependency check to the game scene, and the
 // score reads before each game. The submission after a game is in CS_FirebaseController_Score.cpp.
 #include "Script/CS_FirebaseController.h"
+#include "platform/sdk/AdWrapper.h"
 
 #include "Script/CS_GameInstance.h"
 #include "Script/CS_PushController.h"
@@ -167,6 +168,16 @@ void CS_FirebaseController::EventLog_RewardRequest() { EventLog_WithName("reward
 
 void CS_FirebaseController::EventLog_ShowReward() {
     if (firebase::Backend* backend = Services::Get().backend) backend->LogEvent("af_rewarded", {{"reward type", "gain bomb"}});
+}
+
+void CS_FirebaseController::OnAdRevenuePaidEvent(const std::string&, const sdk::AdInfo& impressionData) {
+    if (firebase::Backend* backend = Services::Get().backend)
+        backend->LogEvent("ad_impression", {{"ad_platform", "AppLovin"},
+                                            {"ad_source", impressionData.NetworkName},
+                                            {"ad_unit_name", impressionData.AdUnitIdentifier},
+                                            {"ad_format", impressionData.AdFormat},
+                                            {"value", impressionData.Revenue},
+                                            {"currency", "USD"}});
 }
 
 // ---- The backend's start -------------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 namespace mb::firebase { class Backend; }
 namespace mb::ui { class InputField; }
+namespace mb::sdk { struct AdInfo; }
 
 class CS_FirebaseController : public mb::engine::Component {
 public:
@@ -62,6 +63,9 @@ public:
     void EventLog_InterRequest();
     void EventLog_RewardRequest();
     void EventLog_ShowReward();
+    /// The analytics event "ad_impression" of one paid ad impression; `adUnitId` is not used.
+    /// Any thread: it touches only the backend's analytics.
+    void OnAdRevenuePaidEvent(const std::string& adUnitId, const mb::sdk::AdInfo& impressionData);
 
     /// One remote-configuration attempt; a failed one tries again after a growing delay.
     void FetchRemoteConfig();

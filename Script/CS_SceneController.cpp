@@ -7,7 +7,10 @@
 #include "Script/CS_AdsController.h"
 #include "Script/CS_AgreementPopup.h"
 #include "Script/CS_GameInstance.h"
+#include "Script/Game/CS_PlayController.h"
 #include "Script/Game/CS_Sound_Controller.h"
+#include "Script/UI/CS_Panel_Settings.h"
+#include "Script/UI/CS_UI_GameOver.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -154,6 +157,37 @@ void CS_SceneController::UnloadAllLoadedScene() {
     for (const std::string& name : list_LoadedSceneName)
         if (IsSceneLoaded(name)) SceneManager::UnloadSceneAsync(name);
     list_LoadedSceneName.clear();
+}
+
+void CS_SceneController::OnApplicationFocus(bool hasFocus) { Pause(!hasFocus); }
+
+// Going to the background also loses focus, which has done the work already.
+void CS_SceneController::OnApplicationPause(bool paused) {
+    if (!paused) Pause(false);
+}
+
+void CS_SceneController::Pause(bool pause) {
+    log::Info(std::string("App Pause : ") + (pause ? "True" : "False"));
+    CS_PlayController* play = CS_PlayController::PlayController.get();
+    if (pause) {
+        CS_AdsController* ads = CS_AdsController::AdsController.get();
+        if (ads) ads->HideBanner();
+        if (ads && ads->b_AdsPlaying) return;
+        if (CS_Sound_Controller::Sound_Controller) CS_Sound_Controller::Sound_Controller->PauseSound();
+        bool gameLoaded = false;
+        for (const std::string& name : list_LoadedSceneName) gameLoaded = gameLoaded || name == kSceneGame;
+        if (!gameLoaded || b_SceneLoading) return;
+        log::Info("Show the pause page");
+        CS_Panel_Settings* page = play && play->panel_Pause ? play->panel_Pause->GetComponent<CS_Panel_Settings>() : nullptr;
+        if (page) page->OpenThisPage();
+        else log::Warning("the pause page has no settings page on it");
+        Time::SetTimeScale(0);
+        return;
+    }
+    if (play && play->UI_GameOver && play->UI_GameOver->gameObject()->activeSelf()) {
+        Time::SetTimeScale(1);
+        play->UI_GameOver->AnimationStart();
+    }
 }
 
 void CS_SceneController::StopMusic() {

@@ -38,10 +38,16 @@ public:
     /// Stops the music, asks for the unload of every listed scene and empties the list;
     /// the unloads complete at the start of the next frame.
     void UnloadAllLoadedScene();
+    /// The reaction to losing (true) or regaining (false) focus: loss hides the banner hook and,
+    /// unless a placement runs, pauses audio and, during play, opens the pause page and stops
+    /// game time; a return only restarts time over the game-over panel. Main thread.
+    void Pause(bool pause);
 
 protected:
     void Awake() override;
     void Start() override;
+    void OnApplicationFocus(bool hasFocus) override;
+    void OnApplicationPause(bool paused) override;
 
 private:
     mb::engine::Sequence CRT_LoadGame();

@@ -2,22 +2,28 @@
 #include "app/HeadlessDriver.h"
 
 void AddAccountDriver(HeadlessDriver& driver);
+void AddAdsDriver(HeadlessDriver& driver);
 void AddAudioDriver(HeadlessDriver& driver);
+void AddBombDriver(HeadlessDriver& driver);
 void AddTextDriver(HeadlessDriver& driver);
 void AddGameOverDriver(HeadlessDriver& driver);
 void AddGameplayDriver(HeadlessDriver& driver);
 void AddPanelDriver(HeadlessDriver& driver);
 void AddSunsetDriver(HeadlessDriver& driver);
 void AddRankingDriver(HeadlessDriver& driver);
+void AddSettingsDriver(HeadlessDriver& driver);
 
 void AddGameDriverExtensions(HeadlessDriver& driver) {
     (void)driver;
     AddAccountDriver(driver);
+    AddAdsDriver(driver);
     AddAudioDriver(driver);
+    AddBombDriver(driver);
     AddTextDriver(driver);
     AddGameOverDriver(driver);
     AddGameplayDriver(driver);
     AddPanelDriver(driver);
     AddSunsetDriver(driver);
     AddRankingDriver(driver);
+    AddSettingsDriver(driver);
 }

@@ -34,7 +34,11 @@
 #include "platform/ui/Text.h"
 #include "scenes/Fonts.h"
 #include "scenes/GameUi.h"
+#include "scenes/SettingsUi.h"
+#include "Script/UI/CS_Panel_Settings.h"
+#include "scenes/BombUi.h"
 #include "scenes/art/Art.h"
+#include "scenes/art/BombArt.h"
 #include "scenes/art/Brush.h"
 #include "scenes/sound/SoundBank.h"
 
@@ -165,21 +169,6 @@ ui::Text* Caption(Object* parent, const char* name, Vec2 anchor, Vec2 position, 
     ui::Text* text = Label(parent, name, anchor, position, size, fontSize, key, color);
     text->gameObject()->AddComponent<CS_TextBinder>()->key = key;
     return text;
-}
-
-// A wide button with a caption on a rounded panel.
-ui::Button* CaptionButton(Object* parent, const char* name, Vec2 at, const char* key, std::function<void()> onClick) {
-    const art::ArtBook& art = art::Art();
-    Object* o = parent->CreateChild(name);
-    PlaceRect(o, {0.5f, 0.5f}, at, {520, 130});
-    auto* image = o->AddComponent<ui::Image>();
-    image->sprite = art.panel;
-    image->type = ui::Image::Type::Sliced;
-    image->borderScale = 2;
-    auto* button = o->AddComponent<ui::Button>();
-    button->onClick = std::move(onClick);
-    Caption(o, "caption", {0.5f, 0.5f}, {0, 0}, {500, 110}, 56, key, Color::Hex(0x5a3a22));
-    return button;
 }
 
 // An icon button with its caption under it.
@@ -313,8 +302,8 @@ void BuildSceneGame(Scene& scene) {
     pc->prf_Eff_MergeBubble = MakeMergeEffect;
     pc->root_Bubble = rootBubble;
     pc->go_GuideLine = guide;
-    pc->MTLI_Bubble_Default = std::make_shared<render::Material>("MTLI_Bubble_Default");
-    pc->MTLI_Bubble_Selected = std::make_shared<render::Material>("MTLI_Bubble_Selected");
+    pc->MTLI_Bubble_Default = std::make_shared<render::Material>("MTLI_Bubble_Default", art::kPieceHighlightKind);
+    pc->MTLI_Bubble_Selected = std::make_shared<render::Material>("MTLI_Bubble_Selected", art::kPieceSelectedKind);
     pc->MTLI_Bubble_Selected->SetFloat("_HitEffectBlend", 1);
     pc->se_Bubble_Crash = sounds.BubbleCrash;
     pc->se_Bubble_Pop = sounds.BubblePop;
@@ -404,7 +393,7 @@ void BuildSceneGame(Scene& scene) {
         if (Time::timeScale() <= 0) return;
         pc->Time_Pause();
         if (CS_Sound_Controller::Sound_Controller) CS_Sound_Controller::Sound_Controller->PauseSound();
-        if (pc->panel_Pause) pc->panel_Pause->SetActive(true);
+        if (auto* page = pc->panel_Pause ? pc->panel_Pause->GetComponent<CS_Panel_Settings>() : nullptr) page->OpenThisPage();
     });
     pc->image_Pause_Button_Sunset =
         Picture(pauseButton->gameObject(), "image_Pause_Button_Sunset", {0.5f, 0.5f}, {0, 0}, {140, 140}, art.buttons.pauseSunset);
@@ -435,15 +424,9 @@ void BuildSceneGame(Scene& scene) {
         pc->image_SkinToggle_1 = sunsetFaces[1];
     }
 
-    pc->panel_Pause = StretchedPanel(canvasObject, "panel_Pause", Color::Hex(0x000000, 0.55f), false);
-    {
-        Object* actions = pc->panel_Pause->CreateChild("panel_PauseActions");
-        PlaceRect(actions, {0.5f, 0}, {0, 420}, {560, 520});
-        Caption(actions, "tmp_Pause", {0.5f, 1}, {0, -10}, {520, 80}, 64, "Pause", Color::White());
-        CaptionButton(actions, "Click_ContinueButton", {0, 90}, "Continue", [pc] { pc->Click_ContinueButton(); });
-        CaptionButton(actions, "RestartGameAfterGivingUp", {0, -60}, "GiveUp", [pc] { pc->RestartGameAfterGivingUp(); });
-        CaptionButton(actions, "ExitGame", {0, -210}, "Exit", [pc] { pc->ExitGame(); });
-    }
+    // The bomb item: its button on the play controls, its pages above them, under the iris.
+    BuildBombUi(scene, *pc, *canvasObject, *main);
+
     pc->rect_CircleMask = MakeIris(canvasObject);
 
     // The game-over panel; the game-over chain fills its view and shows it last. Its column holds
@@ -550,6 +533,8 @@ void BuildSceneGame(Scene& scene) {
 
     Object* review = StretchedPanel(canvasObject, "askReivewPopup", Color::Hex(0x000000, 0.55f), false);
     pc->askReivewPopup = review->AddComponent<CS_AskReivew>();
+    // Over everything else: loss of focus opens it over the game-over panel too.
+    pc->panel_Pause = BuildSettingsPage(canvasObject, pc);
 
     // Analytics thresholds: the play counts and scores whose first reach is reported.
     pc->log_Preset_PlayCount = {1, 2, 3, 5, 10, 20, 30, 50, 100};

@@ -13,7 +13,10 @@
 #include "Script/Game/CS_Sound_Controller.h"
 #include "Script/UI/CS_UI_ErrorMessagePopup.h"
 #include "Script/UI/Ranking/CS_Ranking_Panel.h"
+#include "Script/Ploddex/CS_AirbridgeController.h"
 #include "Script/Ploddex/CS_AppsFlyerControeller.h"
+#include "Script/Ploddex/CS_FacebookController.h"
+#include "scenes/AdsUi.h"
 #include "scenes/BuildConfig.h"
 #include "scenes/Fonts.h"
 #include "scenes/MasterUi.h"
@@ -68,6 +71,11 @@ void BuildSceneMaster(Scene& scene) {
     scene.CreateObject("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
     scene.CreateObject("CS_AdsController")->AddComponent<CS_AdsController>();
     scene.CreateObject("CS_AppsFlyerControeller")->AddComponent<CS_AppsFlyerControeller>();
+    // The outside-SDK chain starts at the social SDK's creation, so every handle it reaches (the
+    // ad controller's, the attribution's) and the stand-ins' runner come first.
+    BuildAdsUi(scene, ui.canvas_Master);
+    scene.CreateObject("CS_FacebookController")->AddComponent<CS_FacebookController>();
+    scene.CreateObject("CS_AirbridgeController")->AddComponent<CS_AirbridgeController>();
     scene.CreateObject("CS_PushController")->AddComponent<CS_PushController>();
     scene.CreateObject("CS_AndroidInAppReview")->AddComponent<CS_AndroidInAppReview>();
 }

@@ -5,6 +5,7 @@
 #include "Script/CS_SkinController.h"
 #include "Script/Game/CS_PlayController.h"
 #include "Script/Game/CS_Sound_Controller.h"
+#include "Script/UI/InGame/CS_UI_UseItem.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/CircleCollider2D.h"
@@ -91,10 +92,12 @@ void CS_Bubble::ShowDefaultImage() {
 }
 
 void CS_Bubble::Update() {
-    // Face revert. The bomb item's use page joins this test once the bomb item is built.
+    // Face revert; it holds still while the bomb item's use page shows.
     if (!PlayController || !sr_Main) return;
     const GameTime now = Time::time();
-    if (PlayController->b_GameOn && sr_Main->sprite != sprite_Default && now > lastMergedTime + 1.0 &&
+    const CS_UI_UseItem* item = CS_UI_UseItem::instance.get();
+    const bool usePage = item && item->UsePageShown();
+    if (PlayController->b_GameOn && sr_Main->sprite != sprite_Default && !usePage && now > lastMergedTime + 1.0 &&
         now > lastShockedTime + 1.0 && !PlayController->DeadBubble) {
         sr_Main->sprite = sprite_Default;
     }

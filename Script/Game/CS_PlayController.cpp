@@ -10,6 +10,7 @@
 #include "Script/Game/CS_Bubble.h"
 #include "Script/Game/CS_Eff_MergeBubble.h"
 #include "Script/Game/CS_Sound_Controller.h"
+#include "Script/UI/InGame/CS_UI_UseItem.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -314,6 +315,11 @@ void CS_PlayController::MergeBubble(CS_Bubble* A, CS_Bubble* B) {
     B->isMergeMaterial = true;
     A->gameObject()->SetActive(false);
     B->gameObject()->SetActive(false);
+    // Before C may take A's or B's entry: a bomb aimed at either must not hit C.
+    if (CS_UI_UseItem* item = CS_UI_UseItem::instance.get()) {
+        item->OnBubbleLeftPlay(A);
+        item->OnBubbleLeftPlay(B);
+    }
     const Vec3 pA = A->gameObject()->position();
     const Vec3 pB = B->gameObject()->position();
 

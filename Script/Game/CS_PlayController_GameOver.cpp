@@ -17,6 +17,7 @@
 #include "Script/UI/CS_UI_GameOver.h"
 #include "Script/UI/InGame/CS_UI_PercentRanking.h"
 #include "Script/UI/InGame/CS_UI_Share.h"
+#include "Script/UI/InGame/CS_UI_UseItem.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
@@ -68,6 +69,8 @@ void CS_PlayController::GameOver() {
         return;
     }
     gameOverStage = kFrozen;
+    // An open bomb page closes (its selection with it) before the board freezes.
+    if (CS_UI_UseItem* item = CS_UI_UseItem::instance.get(); item && item->PageOpen()) item->Close_ItemPage();
 
     if (!DeadBubble) DeadBubble = CurrentBubble;
     SetActive(panel_CloseBanner, false);

@@ -17,7 +17,9 @@ bool Attribution::SendEvent(const std::string& name, const std::map<std::string,
     return log_.Append({{"service", service_}, {"event", name}, {"values", std::move(fields)}});
 }
 
-bool Attribution::SendEventWithAttributes(const std::string& name, const std::map<std::string, Value>& attributes) {
+namespace {
+
+nlohmann::json Typed(const std::map<std::string, Attribution::Value>& attributes) {
     nlohmann::json fields = nlohmann::json::object();
     for (const auto& [key, value] : attributes) {
         fields[key] = std::visit(
@@ -27,7 +29,49 @@ bool Attribution::SendEventWithAttributes(const std::string& name, const std::ma
             },
             value);
     }
-    return log_.Append({{"service", service_}, {"event", name}, {"values", std::move(fields)}});
+    return fields;
 }
+
+} // namespace
+
+bool Attribution::SendEventWithAttributes(const std::string& name, const std::map<std::string, Value>& attributes) {
+    return log_.Append({{"service", service_}, {"event", name}, {"values", Typed(attributes)}});
+}
+
+bool Attribution::TrackEvent(const std::string& category, const std::string& action, const std::string& label,
+                             double value, const nlohmann::json& semanticAttributes,
+                             const std::map<std::string, Value>& customAttributes) {
+    return log_.Append({{"service", service_},
+                        {"event", category},
+                        {"action", action},
+                        {"label", label},
+                        {"value", value},
+                        {"semantic", semanticAttributes},
+                        {"values", Typed(customAttributes)}});
+}
+
+bool Attribution::LogAdRevenue(const std::string& monetizationNetwork, const std::string& mediationNetwork,
+                               const std::string& currency, double revenue,
+                               const std::map<std::string, std::string>& additionalParameters) {
+    return log_.Append({{"service", service_},
+                        {"call", "logAdRevenue"},
+                        {"monetizationNetwork", monetizationNetwork},
+                        {"mediationNetwork", mediationNetwork},
+                        {"currency", currency},
+                        {"revenue", revenue},
+                        {"values", additionalParameters}});
+}
+
+bool Attribution::SetIsDebug(bool debug) { return log_.Append({{"service", service_}, {"call", "setIsDebug"}, {"debug", debug}}); }
+
+bool Attribution::InitSdk(const std::string& devKey, const std::string& appId) {
+    return log_.Append({{"service", service_}, {"call", "initSDK"}, {"devKeyLength", devKey.size()}, {"appId", appId}});
+}
+
+bool Attribution::SetUser(const std::string& id, const std::map<std::string, std::string>& alias) {
+    return log_.Append({{"service", service_}, {"call", "setUser"}, {"id", id}, {"alias", alias}});
+}
+
+bool Attribution::StartSdk() { return log_.Append({{"service", service_}, {"call", "startSDK"}}); }
 
 } // namespace mb::sdk
