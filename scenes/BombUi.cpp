@@ -16,6 +16,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scenes/Fonts.h"
+#include "scenes/GameUiParts.h"
 #include "scenes/art/Art.h"
 #include "scenes/art/BombArt.h"
 #include "scenes/sound/SoundBank.h"
@@ -33,51 +34,10 @@ constexpr Color kInk = Color::Hex(0x5a3a22);
 // In front of the pieces, the box frame and the merge bursts.
 constexpr int kOrderBlast = 45;
 
-ui::RectTransform* Place(Object* o, Vec2 anchor, Vec2 position, Vec2 size) {
-    auto* r = o->AddComponent<ui::RectTransform>();
-    r->anchorMin = anchor;
-    r->anchorMax = anchor;
-    r->anchoredPosition = position;
-    r->sizeDelta = size;
-    return r;
-}
-
-ui::Image* Picture(Object* parent, const char* name, Vec2 anchor, Vec2 at, Vec2 size, const art::SpritePtr& sprite,
-                   bool active = true) {
-    Object* o = parent->CreateChild(name, active);
-    Place(o, anchor, at, size);
-    auto* image = o->AddComponent<ui::Image>();
-    image->sprite = sprite;
-    image->raycastTarget = false;
-    return image;
-}
-
-ui::Text* Label(Object* parent, const char* name, Vec2 anchor, Vec2 at, Vec2 size, float fontSize, const std::string& text,
-                Color color) {
-    Object* o = parent->CreateChild(name);
-    Place(o, anchor, at, size);
-    auto* t = o->AddComponent<ui::Text>();
-    t->font = &LanguageFont("en", true);
-    t->fontMaterial = &LanguageStyle("en", TextStyle::Brown);
-    t->fontSize = fontSize;
-    t->text = text;
-    t->color = color;
-    t->raycastTarget = false;
-    return t;
-}
-
-// A label whose text comes from the text table in the current language.
-ui::Text* Caption(Object* parent, const char* name, Vec2 anchor, Vec2 at, Vec2 size, float fontSize, const char* key,
-                  Color color) {
-    ui::Text* text = Label(parent, name, anchor, at, size, fontSize, key, color);
-    text->gameObject()->AddComponent<CS_TextBinder>()->key = key;
-    return text;
-}
-
 ui::Button* SpriteButton(Object* parent, const char* name, Vec2 anchor, Vec2 at, Vec2 size, const art::SpritePtr& sprite,
                          std::function<void()> onClick) {
     Object* o = parent->CreateChild(name);
-    Place(o, anchor, at, size);
+    PlaceRect(o, anchor, at, size);
     o->AddComponent<ui::Image>()->sprite = sprite;
     auto* button = o->AddComponent<ui::Button>();
     button->onClick = std::move(onClick);
@@ -89,7 +49,7 @@ ui::Button* WideButton(Object* parent, const char* name, Vec2 anchor, Vec2 at, c
                        std::function<void()> onClick) {
     const art::ArtBook& art = art::Art();
     Object* o = parent->CreateChild(name);
-    Place(o, anchor, at, {560, 140});
+    PlaceRect(o, anchor, at, {560, 140});
     auto* image = o->AddComponent<ui::Image>();
     image->sprite = art.panel;
     image->type = ui::Image::Type::Sliced;
@@ -105,7 +65,7 @@ ui::Button* WideButton(Object* parent, const char* name, Vec2 anchor, Vec2 at, c
 void Prompt(Object* page, const char* key) {
     const art::ArtBook& art = art::Art();
     Object* pill = page->CreateChild("prompt");
-    Place(pill, {0.5f, 1}, {0, -150}, {900, 150});
+    PlaceRect(pill, {0.5f, 1}, {0, -150}, {900, 150});
     auto* image = pill->AddComponent<ui::Image>();
     image->sprite = art.panel;
     image->type = ui::Image::Type::Sliced;
@@ -188,7 +148,7 @@ void BuildBombUi(Scene& scene, CS_PlayController& pc, Object& canvas, Object& pa
         Object* page = root->CreateChild("go_Panel_Item");
         page->AddComponent<ui::RectTransform>()->Stretch();
         Object* card = page->CreateChild("panel_Card");
-        Place(card, {0.5f, 0.5f}, {0, 0}, {820, 860});
+        PlaceRect(card, {0.5f, 0.5f}, {0, 0}, {820, 860});
         auto* cardImage = card->AddComponent<ui::Image>();
         cardImage->sprite = art.panel;
         cardImage->type = ui::Image::Type::Sliced;

@@ -34,6 +34,8 @@
 #include "platform/ui/Text.h"
 #include "scenes/Fonts.h"
 #include "scenes/GameUi.h"
+#include "scenes/GameUiParts.h"
+#include "scenes/UiParts.h"
 #include "scenes/SettingsUi.h"
 #include "Script/UI/CS_Panel_Settings.h"
 #include "scenes/BombUi.h"
@@ -88,45 +90,6 @@ void StaticBox(Scene& scene, const char* name, Vec2 centre, Vec2 size) {
     box->SetRestitution(0);
 }
 
-ui::RectTransform* PlaceRect(Object* o, Vec2 anchor, Vec2 position, Vec2 size) {
-    auto* r = o->AddComponent<ui::RectTransform>();
-    r->anchorMin = anchor;
-    r->anchorMax = anchor;
-    r->anchoredPosition = position;
-    r->sizeDelta = size;
-    return r;
-}
-
-Object* StretchedPanel(Object* parent, const char* name, Color color, bool active) {
-    Object* o = parent->CreateChild(name, active);
-    o->AddComponent<ui::RectTransform>()->Stretch();
-    o->AddComponent<ui::Image>()->color = color;
-    return o;
-}
-
-ui::Text* Label(Object* parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, float fontSize,
-                const std::string& text, Color color) {
-    Object* o = parent->CreateChild(name);
-    PlaceRect(o, anchor, position, size);
-    auto* t = o->AddComponent<ui::Text>();
-    t->font = &LanguageFont("en", true);
-    t->fontMaterial = &LanguageStyle("en", TextStyle::Brown);
-    t->fontSize = fontSize;
-    t->text = text;
-    t->color = color;
-    t->raycastTarget = false;
-    return t;
-}
-
-ui::Image* Picture(Object* parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, const art::SpritePtr& sprite) {
-    Object* o = parent->CreateChild(name);
-    PlaceRect(o, anchor, position, size);
-    auto* image = o->AddComponent<ui::Image>();
-    image->sprite = sprite;
-    image->raycastTarget = false;
-    return image;
-}
-
 // The iris: a black cover with a round hole, 240 canvas units across at scale 1, the hole's
 // edge 0.8 of its half-width; four black bands around it keep the screen covered at any scale.
 Object* MakeIris(Object* parent) {
@@ -161,14 +124,6 @@ ui::Button* TextButton(Object* parent, const char* name, Vec2 at, Vec2 size, con
     auto* button = o->AddComponent<ui::Button>();
     button->onClick = std::move(onClick);
     return button;
-}
-
-// A caption: a label whose text comes from the text table in the current language.
-ui::Text* Caption(Object* parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, float fontSize,
-                  const char* key, Color color) {
-    ui::Text* text = Label(parent, name, anchor, position, size, fontSize, key, color);
-    text->gameObject()->AddComponent<CS_TextBinder>()->key = key;
-    return text;
 }
 
 // An icon button with its caption under it.
@@ -335,7 +290,7 @@ void BuildSceneGame(Scene& scene) {
     pc->canvas_Game = canvasObject;
 
     // Presses anywhere on the play area drag the held piece; the buttons above take theirs.
-    Object* input = StretchedPanel(canvasObject, "panel_Input", Color{0, 0, 0, 0}, true);
+    Object* input = FullScreenImage(canvasObject, "panel_Input", Color{0, 0, 0, 0}, true);
     auto* panel = input->AddComponent<ui::PointerEventPanel>();
     auto* drag = input->AddComponent<CS_DragInputController>();
     panel->onPointerDown = [drag](Vec2) { drag->MouseDown(); };
@@ -431,7 +386,7 @@ void BuildSceneGame(Scene& scene) {
 
     // The game-over panel; the game-over chain fills its view and shows it last. Its column holds
     // the screenshot, the card and the banner, top to bottom.
-    Object* over = StretchedPanel(canvasObject, "panel_GameOver", Color::Hex(0x000000, 0.55f), false);
+    Object* over = FullScreenImage(canvasObject, "panel_GameOver", Color::Hex(0x000000, 0.55f), false);
     pc->panel_GameOver = over;
     auto* view = over->AddComponent<CS_UI_GameOver>();
     pc->UI_GameOver = view;
@@ -531,7 +486,7 @@ void BuildSceneGame(Scene& scene) {
         Caption(banner, "caption", {0.5f, 0.5f}, {0, 6}, {360, 60}, 40, "MoreGames", Color::White());
     }
 
-    Object* review = StretchedPanel(canvasObject, "askReivewPopup", Color::Hex(0x000000, 0.55f), false);
+    Object* review = FullScreenImage(canvasObject, "askReivewPopup", Color::Hex(0x000000, 0.55f), false);
     pc->askReivewPopup = review->AddComponent<CS_AskReivew>();
     // Over everything else: loss of focus opens it over the game-over panel too.
     pc->panel_Pause = BuildSettingsPage(canvasObject, pc);
