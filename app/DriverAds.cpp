@@ -40,10 +40,9 @@ void AddAdsState(Seen& seen, json& state) {
                    {"Airbridge", json::array()}, {"Firebase", json::array()}};
     for (json& line : NewLines(seen, folder / mb::sdk::FacebookSdk::kFileName)) events["Facebook"].push_back(std::move(line));
     for (json& line : NewLines(seen, folder / mb::sdk::AdWrapper::kFileName)) events["AppLovin"].push_back(std::move(line));
-    for (json& line : NewLines(seen, folder / mb::sdk::Attribution::kFileName)) {
-        const std::string service = line.value("service", "");
-        if (events.contains(service)) events[service].push_back(std::move(line));
-    }
+    for (const char* service : {"AppsFlyer", "Airbridge"})
+        for (json& line : NewLines(seen, folder / mb::sdk::Attribution::FileNameFor(service)))
+            events[service].push_back(std::move(line));
     for (json& line : NewLines(seen, folder / "analytics_events.jsonl")) events["Firebase"].push_back(std::move(line));
 
     const CS_AdsController* ads = CS_AdsController::AdsController.get();

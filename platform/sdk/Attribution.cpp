@@ -1,13 +1,22 @@
-// Attribution events as JSON lines. Several services may share the file: each line is one
-// O_APPEND write, so their lines interleave whole.
+// Attribution events as JSON lines, a file per service. Each line is one O_APPEND write, so lines
+// written from several threads interleave whole.
 #include "platform/sdk/Attribution.h"
 
 #include <type_traits>
 
 namespace mb::sdk {
 
+std::string Attribution::FileNameFor(const std::string& service) {
+    std::string name;
+    for (const char c : service) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : alnum ? c : '_';
+    }
+    return name + "_events.jsonl";
+}
+
 Attribution::Attribution(std::string service, const std::filesystem::path& dataFolder)
-    : service_(std::move(service)), log_(dataFolder / kFileName) {}
+    : service_(std::move(service)), log_(dataFolder / FileNameFor(service_)) {}
 
 bool Attribution::SendEvent(const std::string& name, const std::map<std::string, std::optional<std::string>>& values) {
     nlohmann::json fields = nlohmann::json::object();

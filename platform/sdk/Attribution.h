@@ -1,5 +1,6 @@
-// The attribution services' stand-in: what each service is sent, appended as JSON lines to
-// "attribution_events.jsonl" in the data folder, each line naming its service:
+// The attribution services' stand-in: what each service is sent, appended as JSON lines to a file
+// of its own in the data folder ("appsflyer_events.jsonl", "airbridge_events.jsonl"), each line
+// also naming its service:
 //   an event:        {"service", "event": name, "values": {key: text, integer or null}}
 //   a tracked event: {"service", "event": category, "action", "label", "value": number,
 //                     "semantic": {...}, "values": {custom attributes}}
@@ -20,11 +21,11 @@
 
 namespace mb::sdk {
 
-/// One attribution service ("AppsFlyer", "Airbridge", ...) writing to the shared event file.
+/// One attribution service ("AppsFlyer", "Airbridge", ...) writing to its own event file.
 class Attribution {
 public:
-    /// The file name in the data folder.
-    static constexpr const char* kFileName = "attribution_events.jsonl";
+    /// The service's file name in the data folder: its name in lower case, then "_events.jsonl".
+    static std::string FileNameFor(const std::string& service);
 
     /// A service named `service` writing under `dataFolder`.
     Attribution(std::string service, const std::filesystem::path& dataFolder);

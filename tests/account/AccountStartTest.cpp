@@ -61,7 +61,7 @@ TEST_F(AccountStart, AFreshInstallSignsInNamesThePlayerAndReachesTheGame) {
         analytics = analytics || (line["name"] == "checkin" && line["params"]["day"] == 1);
     EXPECT_TRUE(analytics);
     bool attribution = false;
-    for (const json& line : mb::sdk::EventLog::ReadLines(folder / "attribution_events.jsonl"))
+    for (const json& line : mb::sdk::EventLog::ReadLines(folder / "appsflyer_events.jsonl"))
         attribution = attribution || line.dump().find("\"1\"") != std::string::npos;
     EXPECT_TRUE(attribution);
 

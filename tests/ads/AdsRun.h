@@ -6,6 +6,7 @@
 
 #include "Script/CS_AdsController.h"
 #include "Script/CS_GameInstance.h"
+#include "platform/sdk/Attribution.h"
 #include "platform/sdk/EventLog.h"
 
 #include <chrono>
@@ -63,12 +64,9 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    /// Lines of the shared attribution file from one service.
+    /// Lines of one attribution service's file.
     std::vector<nlohmann::json> ServiceLines(const std::string& service) const {
-        std::vector<nlohmann::json> out;
-        for (auto& line : Lines("attribution_events.jsonl"))
-            if (line["service"] == service) out.push_back(line);
-        return out;
+        return Lines(mb::sdk::Attribution::FileNameFor(service));
     }
     /// The "call" or "event" of each line, in order.
     static std::vector<std::string> Names(const std::vector<nlohmann::json>& lines) {

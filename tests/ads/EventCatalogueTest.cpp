@@ -77,21 +77,21 @@ TEST_F(EventCatalogue, APlayersRoadSendsEachEventOnceWithItsExactValues) {
         json params;           // the line's parameter object ("params" or "values")
         const char* paramsKey;
     };
-    const std::string fa = "analytics_events.jsonl", at = "attribution_events.jsonl";
+    const std::string fa = "analytics_events.jsonl", af = "appsflyer_events.jsonl", ab = "airbridge_events.jsonl";
     const Row rows[] = {
         {"analytics_events.jsonl", nullptr, "name", "checkin", {{"day", 1}}, "params"},
-        {"attribution_events.jsonl", "AppsFlyer", "event", "checkin", {{"day", "1"}}, "values"},
-        {"attribution_events.jsonl", "AppsFlyer", "event", "af_app_opened", json::object(), "values"},
+        {"appsflyer_events.jsonl", "AppsFlyer", "event", "checkin", {{"day", "1"}}, "values"},
+        {"appsflyer_events.jsonl", "AppsFlyer", "event", "af_app_opened", json::object(), "values"},
         {"analytics_events.jsonl", nullptr, "name", "item_explosion", json::object(), "params"},
-        {"attribution_events.jsonl", "AppsFlyer", "event", "item_explosion", {{"day", nullptr}}, "values"},
-        {"attribution_events.jsonl", "Airbridge", "event", "airbridge.spendCredits", {{"item_type", "bomb"}}, "values"},
+        {"appsflyer_events.jsonl", "AppsFlyer", "event", "item_explosion", {{"day", nullptr}}, "values"},
+        {"airbridge_events.jsonl", "Airbridge", "event", "airbridge.spendCredits", {{"item_type", "bomb"}}, "values"},
         {"analytics_events.jsonl", nullptr, "name", "ad_view", json::object(), "params"},
-        {"attribution_events.jsonl", "AppsFlyer", "event", "af_ad_view", {{"day", nullptr}}, "values"},
-        {"attribution_events.jsonl", "Airbridge", "event", "airbridge.achieveLevel", {{"score", 5200}, {"noads", 1}}, "values"},
+        {"appsflyer_events.jsonl", "AppsFlyer", "event", "af_ad_view", {{"day", nullptr}}, "values"},
+        {"airbridge_events.jsonl", "Airbridge", "event", "airbridge.achieveLevel", {{"score", 5200}, {"noads", 1}}, "values"},
         {"analytics_events.jsonl", nullptr, "name", "play_0001", json::object(), "params"},
-        {"attribution_events.jsonl", "AppsFlyer", "event", "play_0001", json::object(), "values"},
+        {"appsflyer_events.jsonl", "AppsFlyer", "event", "play_0001", json::object(), "values"},
         {"analytics_events.jsonl", nullptr, "name", "score_5000_CPA", json::object(), "params"},
-        {"attribution_events.jsonl", "AppsFlyer", "event", "score_5000_CPA", json::object(), "values"},
+        {"appsflyer_events.jsonl", "AppsFlyer", "event", "score_5000_CPA", json::object(), "values"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.file) + " " + row.name);
@@ -109,25 +109,22 @@ TEST_F(EventCatalogue, APlayersRoadSendsEachEventOnceWithItsExactValues) {
     EXPECT_EQ(p["ad_format"], "REWARDED");
     EXPECT_TRUE(p["value"].is_number_float()) << "the value goes out as a number";
     for (const char* k : {"ad_source", "ad_unit_name"}) EXPECT_TRUE(p[k].is_string()) << k;
-    const std::vector<json> revenue = Named(at, "call", "logAdRevenue", "AppsFlyer");
+    const std::vector<json> revenue = Named(af, "call", "logAdRevenue", "AppsFlyer");
     ASSERT_EQ(revenue.size(), 1u);
     EXPECT_EQ(revenue[0]["currency"], "USD");
     EXPECT_EQ(revenue[0]["monetizationNetwork"], "ad_impression");
     EXPECT_EQ(revenue[0]["values"]["country"], "USA");
     for (const char* k : {"ad_unit", "ad_type", "placement"}) EXPECT_TRUE(revenue[0]["values"][k].is_string()) << k;
-    const std::vector<json> abImpression = Named(at, "event", "airbridge.adImpression", "Airbridge");
+    const std::vector<json> abImpression = Named(ab, "event", "airbridge.adImpression", "Airbridge");
     ASSERT_EQ(abImpression.size(), 1u);
     EXPECT_EQ(abImpression[0]["semantic"]["currency"], "USD");
     EXPECT_EQ(abImpression[0]["values"]["noads"], 1);
     EXPECT_EQ(abImpression[0]["values"]["ad_context"], "UseBomb");
 
-    // Orders the catalogue gives within one service: the impression's AppsFlyer view before its
-    // revenue record; the explosion's AppsFlyer event before Airbridge's spend; the game over's
-    // Airbridge level before its play count.
-    const std::vector<json> attribution = Lines(at);
+    // Orders the catalogue gives within one service: the impression's view before its revenue
+    // record, and its analytics view before its analytics impression.
+    const std::vector<json> attribution = Lines(af);
     EXPECT_LT(IndexOf(attribution, "event", "af_ad_view"), IndexOf(attribution, "call", "logAdRevenue"));
-    EXPECT_LT(IndexOf(attribution, "event", "item_explosion"), IndexOf(attribution, "event", "airbridge.spendCredits"));
-    EXPECT_LT(IndexOf(attribution, "event", "airbridge.achieveLevel"), IndexOf(attribution, "event", "play_0001"));
     const std::vector<json> analytics = Lines(fa);
     EXPECT_LT(IndexOf(analytics, "name", "ad_view"), IndexOf(analytics, "name", "ad_impression"));
 

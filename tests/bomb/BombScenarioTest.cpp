@@ -309,11 +309,10 @@ TEST_F(BombScenario, TheExplosionRemovesThePiecePushesItsNeighboursAndSpendsABom
         analytics = analyticsLines();
     }
     int appsFlyer = 0, airbridge = 0;
-    for (const json& line : mb::sdk::EventLog::ReadLines(folder / "attribution_events.jsonl")) {
-        appsFlyer += line["service"] == "AppsFlyer" && line["event"] == "item_explosion" && line["values"] == json{{"day", nullptr}};
-        airbridge += line["service"] == "Airbridge" && line["event"] == "airbridge.spendCredits" &&
-                     line["values"] == json{{"item_type", "bomb"}};
-    }
+    for (const json& line : mb::sdk::EventLog::ReadLines(folder / "appsflyer_events.jsonl"))
+        appsFlyer += line["event"] == "item_explosion" && line["values"] == json{{"day", nullptr}};
+    for (const json& line : mb::sdk::EventLog::ReadLines(folder / "airbridge_events.jsonl"))
+        airbridge += line["event"] == "airbridge.spendCredits" && line["values"] == json{{"item_type", "bomb"}};
     EXPECT_EQ(analytics, 1);
     EXPECT_EQ(appsFlyer, 1);
     EXPECT_EQ(airbridge, 1);

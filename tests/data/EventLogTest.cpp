@@ -147,11 +147,13 @@ TEST_F(EventLogTest, AttributionWritesServiceEventAndValues) {
     Attribution airbridge("Airbridge", folder_.Path());
     EXPECT_TRUE(appsFlyer.SendEvent("GameOver", {{"score", "1234"}, {"skin", std::nullopt}}));
     EXPECT_TRUE(airbridge.SendEvent("CheckIn", {}));
-    const auto lines = EventLog::ReadLines(folder_.Path() / "attribution_events.jsonl");
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], nlohmann::json::parse(
-                            R"({"service":"AppsFlyer","event":"GameOver","values":{"score":"1234","skin":null}})"));
-    EXPECT_EQ(lines[1], nlohmann::json::parse(R"({"service":"Airbridge","event":"CheckIn","values":{}})"));
+    // A file per service.
+    EXPECT_EQ(EventLog::ReadLines(folder_.Path() / "appsflyer_events.jsonl"),
+              (std::vector<nlohmann::json>{nlohmann::json::parse(
+                  R"({"service":"AppsFlyer","event":"GameOver","values":{"score":"1234","skin":null}})")}));
+    EXPECT_EQ(EventLog::ReadLines(folder_.Path() / "airbridge_events.jsonl"),
+              (std::vector<nlohmann::json>{nlohmann::json::parse(R"({"service":"Airbridge","event":"CheckIn","values":{}})")}));
+    EXPECT_EQ(Attribution::FileNameFor("Some Service"), "some_service_events.jsonl");
 }
 
 TEST_F(EventLogTest, TypedAttributesKeepTheirTypesOnTheLine) {
@@ -164,7 +166,7 @@ TEST_F(EventLogTest, TypedAttributesKeepTheirTypesOnTheLine) {
                                    {"item_type", std::string("bomb")},
                                    {"digits", std::string("1")},
                                    {"none", Attribution::Value{}}}));
-    const auto lines = EventLog::ReadLines(folder_.Path() / "attribution_events.jsonl");
+    const auto lines = EventLog::ReadLines(folder_.Path() / "airbridge_events.jsonl");
     ASSERT_EQ(lines.size(), 1u);
     const nlohmann::json& values = lines[0]["values"];
     struct Case {

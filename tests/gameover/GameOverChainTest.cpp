@@ -56,7 +56,8 @@ TEST_F(GameOverChain, FirstContactAboveTheLineRunsTheWholeChainInOrder) {
     CS_Bubble* held = Play().CurrentBubble;
     CS_Bubble* next = Play().nextBubble;
     NewEvents("analytics_events.jsonl", "name");
-    NewEvents("attribution_events.jsonl", "event");
+    NewEvents("appsflyer_events.jsonl", "event");
+    NewEvents("airbridge_events.jsonl", "event");
     CS_Sound_Controller::Sound_Controller->PlayBgm(Play().bgm_InGamePlay);
     ASSERT_TRUE(State()["audio"]["playing"]);
 
@@ -90,13 +91,13 @@ TEST_F(GameOverChain, FirstContactAboveTheLineRunsTheWholeChainInOrder) {
     EXPECT_EQ(NewEvents("analytics_events.jsonl", "name"),
               (Strings{"play_0001", "score_100", "score_500", "score_1000", "score_5000_CPA", "score_7500_CPA",
                        "score_10000_CPA", "score_12500_CPA"}));
-    EXPECT_EQ(NewEvents("attribution_events.jsonl", "event"),
-              (Strings{"Airbridge:airbridge.achieveLevel", "AppsFlyer:play_0001", "AppsFlyer:score_100",
-                       "AppsFlyer:score_500", "AppsFlyer:score_1000", "AppsFlyer:score_5000_CPA",
-                       "AppsFlyer:score_7500_CPA", "AppsFlyer:score_10000_CPA", "AppsFlyer:score_12500_CPA"}));
+    EXPECT_EQ(NewEvents("airbridge_events.jsonl", "event"), (Strings{"Airbridge:airbridge.achieveLevel"}));
+    EXPECT_EQ(NewEvents("appsflyer_events.jsonl", "event"),
+              (Strings{"AppsFlyer:play_0001", "AppsFlyer:score_100", "AppsFlyer:score_500", "AppsFlyer:score_1000",
+                       "AppsFlyer:score_5000_CPA", "AppsFlyer:score_7500_CPA", "AppsFlyer:score_10000_CPA",
+                       "AppsFlyer:score_12500_CPA"}));
     json airbridge;
-    for (const json& line : mb::sdk::EventLog::ReadLines(folder / "attribution_events.jsonl"))
-        if (line["service"] == "Airbridge") airbridge = line;
+    for (const json& line : mb::sdk::EventLog::ReadLines(folder / "airbridge_events.jsonl")) airbridge = line;
     EXPECT_EQ(airbridge["values"], (json{{"score", 12500}, {"noads", 1}})) << "integers, not their digits";
 
     // The capture was written at the end of the game's frame, the haptic and the iris follow at
@@ -139,14 +140,16 @@ TEST_F(GameOverChain, ASecondGameOverWhileTheChainRunsIsIgnored) {
     Play().DeadBubble = Place(1, 0, {1, 4}, false, false);
     Play().GameOver();
     Frames(1);
-    NewEvents("attribution_events.jsonl", "event");
+    NewEvents("appsflyer_events.jsonl", "event");
+    NewEvents("airbridge_events.jsonl", "event");
     ASSERT_EQ(Play().gameOverStage, CS_PlayController::kFrozen);
 
     Send({{"op", "gameOver"}});   // the developer quit button, in the next frame
     Frames(3);
     Play().GameOver();            // and once more during the iris
     EXPECT_EQ(Record().PlayCount, 1);
-    EXPECT_TRUE(NewEvents("attribution_events.jsonl", "event").empty());
+    EXPECT_TRUE(NewEvents("appsflyer_events.jsonl", "event").empty());
+    EXPECT_TRUE(NewEvents("airbridge_events.jsonl", "event").empty());
     const json state = State();
     EXPECT_TRUE(Logged(state, "GameOver ignored: the game-over chain already runs"));
     EXPECT_EQ(state["gameOver"]["stage"], "iris");

@@ -63,7 +63,7 @@ protected:
     json ReadSave() const { return json::parse(std::ifstream(SaveFile())); }
     int AttributionEvents(const std::string& name) const {
         int n = 0;
-        for (auto& line : sdk::EventLog::ReadLines(folder / "attribution_events.jsonl"))
+        for (auto& line : sdk::EventLog::ReadLines(folder / "appsflyer_events.jsonl"))
             if (line.value("event", "") == name) ++n;
         return n;
     }
