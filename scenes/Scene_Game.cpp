@@ -38,6 +38,7 @@
 #include "scenes/UiParts.h"
 #include "scenes/SettingsUi.h"
 #include "Script/UI/CS_Panel_Settings.h"
+#include "Script/UI/CS_PauseButton.h"
 #include "scenes/BombUi.h"
 #include "scenes/art/Art.h"
 #include "scenes/art/BombArt.h"
@@ -344,12 +345,14 @@ void BuildSceneGame(Scene& scene) {
 
     // The pause button stops game time and audio (only while time runs) and shows the pause page;
     // the page's continue button hides it and resumes both.
-    auto* pauseButton = IconButton(main, "Click_PauseButton", {0, 1}, {100, -255}, 140, art.buttons.pause, nullptr, [pc] {
+    auto* pauseButton = IconButton(main, "Click_PauseButton", {0, 1}, {100, -255}, 140, art.buttons.pause, nullptr, {});
+    auto* pause = pauseButton->gameObject()->AddComponent<CS_PauseButton>();
+    pauseButton->onClick = [pc, pause] {
         if (Time::timeScale() <= 0) return;
+        pause->Click_Button();
         pc->Time_Pause();
-        if (CS_Sound_Controller::Sound_Controller) CS_Sound_Controller::Sound_Controller->PauseSound();
         if (auto* page = pc->panel_Pause ? pc->panel_Pause->GetComponent<CS_Panel_Settings>() : nullptr) page->OpenThisPage();
-    });
+    };
     pc->image_Pause_Button_Sunset =
         Picture(pauseButton->gameObject(), "image_Pause_Button_Sunset", {0.5f, 0.5f}, {0, 0}, {140, 140}, art.buttons.pauseSunset);
     IconButton(main, "Click_OpenRanking", {0, 1}, {270, -255}, 140, art.buttons.ranking, "Ranking", [pc] { pc->Click_OpenRanking(); });
