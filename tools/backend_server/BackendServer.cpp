@@ -426,8 +426,13 @@ void BackendServer::Route() {
     http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         SendJson(res, 500, {{"error", "internal error"}});
     });
-    http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    // Counted as a request arrives: the logger runs only after the answer has left, when the
+    // client may already have read it and asked how many requests there were.
+    http_->set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
         requests_.fetch_add(1);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         if (options_.logRequests || res.status >= 500) {
             // The path only: the query may carry a token.
             log::Info("backend: " + req.method + " " + PathOf(req) + " " + std::to_string(res.status));

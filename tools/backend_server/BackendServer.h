@@ -57,7 +57,7 @@ public:
     firebase::core::LocalCore& Core() { return *core_; }
     /// The installations the server knows (tests check the tokens a client keeps).
     firebase::core::InstallationRegistry& Installations() { return *installations_; }
-    /// Requests answered so far.
+    /// Requests received so far (counted as each arrives).
     uint64_t RequestCount() const { return requests_.load(); }
 
 private:
