@@ -11,6 +11,7 @@
 #include "Script/Game/CS_Sound_Controller.h"
 #include "Script/Ploddex/CS_AppsFlyerControeller.h"
 #include "Script/UI/CS_UI_ErrorMessagePopup.h"
+#include "Script/UI/InGame/CS_UI_NewAnimal.h"
 #include "Script/UI/InGame/CS_UI_UseItem.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
@@ -144,13 +145,18 @@ void CS_AdsController::RunInterstitialContinuation(const std::string& calledType
         RestartGame();
     } else if (calledType == "Bonus_Bomb") {
         TimeUnpause();
-        // The new-animal popup's flying bomb (CS_UI_NewAnimal::AfterAds_Bonus_Bomb) goes here
-        // once that popup exists; nothing opens it yet.
+        if (CS_UI_NewAnimal::instance) CS_UI_NewAnimal::instance->AfterAds_Bonus_Bomb();
         UnpauseSound();
+    } else if (calledType == "BackToTitle") {
+        log::Info("After Ads : BackToTitle");
+        if (CS_SceneController::SceneController) CS_SceneController::SceneController->LoadTitle();
+        // The title's music must be heard. The sound controller's resume would first restart the
+        // game's music, which the switch stops a frame later, so only the global pause is lifted.
+        audio::AudioListener::SetPause(false);
     } else if (calledType == "LoadGame") {
         log::Info("After Ads : LoadGame");
     }
-    // "BackToTitle" and unknown called types have no continuation.
+    // Unknown called types have no continuation.
 }
 
 // ---- Rewarded placements -------------------------------------------------------------------

@@ -82,6 +82,16 @@ public:
     /// After a game over: checks and submits the score, then hands over to the game-over panel.
     void NewRecordCheck();
 
+    /// Developer tool: writes ten made-up top-10 rows, one per frame end, then the score count
+    /// (CS_FirebaseController_Dummy.cpp). Refused with one error line unless DummyDataAllowed.
+    void SetDummyData();
+    /// Whether made-up rows may be written: the embedded local backend, a REST backend on a
+    /// loopback address (the loopback server), or one the settings mark `firebase.testDatabase`.
+    static bool DummyDataAllowed(std::string* why);
+    /// Whether a database address names this machine: its host is 127.0.0.0/8 written as four
+    /// decimal numbers, [::1] or "localhost"; any other form (user part, odd spelling) is not.
+    static bool IsLoopbackAddress(std::string_view url);
+
     /// The estimated rank (from 0) of a season best outside the shown ten; -1 without a 10th score.
     static int FakeRank(int myScore, int top10Score, int scoreCount);
     /// The application's version number from its version string ("1.23" → 23; 0 when it does not
@@ -117,6 +127,7 @@ private:
     mb::engine::Sequence CRT_LoadMyScoreInfo();
     mb::engine::Sequence CRT_CheckScoreCount();
     mb::engine::Sequence CRT_CheckTop10();
+    mb::engine::Sequence CRT_SendDummyData();
     void ShowError(const std::string& code);
     void SetStep(std::string step);
 

@@ -22,6 +22,8 @@ public:
     mb::engine::Ref<mb::engine::Object> canvas_Master;
     mb::engine::Ref<CS_UI_ErrorMessagePopup> ErrorMessagePopup;
     mb::engine::Ref<CS_Ranking_Panel> RankingPanel;
+    /// The more-games popup of the master scene, hidden until `CS_MoreGames::Click_MoreGames`.
+    mb::engine::Ref<mb::engine::Object> panel_MoreGamesPopup;
     /// A full-screen image object (with a ui::Image); hidden except while a fade runs.
     mb::engine::Ref<mb::engine::Object> image_FadeOut;
     /// The music played once the switch to the title scene ends.

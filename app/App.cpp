@@ -12,16 +12,26 @@
 #include "platform/audio/Audio.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/render/Renderer.h"
+#include "platform/sdk/LocalNotifications.h"
 #include "platform/services/Services.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/UiPass.h"
 #include "scenes/BuildConfig.h"
 #include "scenes/Scenes.h"
+#include "scenes/art/Art.h"
+#include "scenes/art/BombArt.h"
+#include "scenes/art/RankingArt.h"
+#include "scenes/sound/SoundBank.h"
 
 #include <SDL.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
+#include <mutex>
 
 using namespace mb;
 
@@ -44,6 +54,7 @@ void WindowTextInput(bool active, Rect screen) {
 App::App(Options options) : options_(std::move(options)) {}
 
 App::~App() {
+    if (warmUp_.valid()) warmUp_.wait();
     ui::InputField::SetTextInputHook(nullptr);
     engine_.reset();
     backend_.reset();
@@ -60,6 +71,24 @@ std::filesystem::path App::DefaultAssetsFolder() { return MB_ASSETS_DIR; }
 bool App::quitRequested() const { return quit_ || engine::Application::quitRequested(); }
 
 bool App::Init(std::string& error) {
+    // The art and the sounds are most of the start-up's work and need neither the window nor
+    // the engine: they are made while those open and the boot scene waits, and the first scene
+    // that asks for them waits only for what is left. Once per process; later runs find them made.
+    static std::once_flag warmUpOnce;
+    std::call_once(warmUpOnce, [this] {
+#ifdef __GLIBC__
+        // Each drawing thread would otherwise keep a heap of its own, holding what it freed:
+        // two heaps hold the start-up's pictures and samples with a fifth less memory at the peak.
+        mallopt(M_ARENA_MAX, 2);
+#endif
+        warmUp_ = std::async(std::launch::async, [] {
+            auto sounds = std::async(std::launch::async, [] { mb::sound::Sounds(); });
+            mb::art::Art();
+            mb::art::BombArt();
+            mb::art::RankingArt();
+            sounds.wait();
+        });
+    });
     auto folder = device::OpenDataFolder(options_.dataDir);
     if (!folder) {
         error = "cannot open the data folder";
@@ -122,6 +151,8 @@ void App::SetUpDevice() {
     if (options_.seed) {
         device.SetRandom(std::make_unique<device::SeededRandom>(*options_.seed));
     }
+    // Headless runs only record the reminders that fall due.
+    sdk::LocalNotifications::SetDesktopDisplay(!options_.headless);
     if (!options_.headless) {
         device.SetUrlOpener(std::make_unique<device::DesktopUrlOpener>());
         device.SetShareSheet(std::make_unique<device::DesktopShareSheet>());

@@ -6,6 +6,7 @@
 #include "app/Options.h"
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -50,5 +51,6 @@ private:
     std::unique_ptr<mb::firebase::Backend> backend_;
     std::unique_ptr<mb::engine::Engine> engine_;
     std::unique_ptr<mb::render::Renderer> renderer_;
+    std::future<void> warmUp_;   // the art and the sounds, drawn while the rest starts
     bool quit_ = false;
 };

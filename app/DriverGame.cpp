@@ -5,6 +5,7 @@ void AddAccountDriver(HeadlessDriver& driver);
 void AddAdsDriver(HeadlessDriver& driver);
 void AddAudioDriver(HeadlessDriver& driver);
 void AddBombDriver(HeadlessDriver& driver);
+void AddNewAnimalDriver(HeadlessDriver& driver);
 void AddTextDriver(HeadlessDriver& driver);
 void AddGameOverDriver(HeadlessDriver& driver);
 void AddGameplayDriver(HeadlessDriver& driver);
@@ -12,6 +13,9 @@ void AddPanelDriver(HeadlessDriver& driver);
 void AddSunsetDriver(HeadlessDriver& driver);
 void AddRankingDriver(HeadlessDriver& driver);
 void AddSettingsDriver(HeadlessDriver& driver);
+void AddReviewDriver(HeadlessDriver& driver);
+void AddPushDriver(HeadlessDriver& driver);
+void AddTitleDriver(HeadlessDriver& driver);
 
 void AddGameDriverExtensions(HeadlessDriver& driver) {
     (void)driver;
@@ -19,6 +23,7 @@ void AddGameDriverExtensions(HeadlessDriver& driver) {
     AddAdsDriver(driver);
     AddAudioDriver(driver);
     AddBombDriver(driver);
+    AddNewAnimalDriver(driver);
     AddTextDriver(driver);
     AddGameOverDriver(driver);
     AddGameplayDriver(driver);
@@ -26,4 +31,7 @@ void AddGameDriverExtensions(HeadlessDriver& driver) {
     AddSunsetDriver(driver);
     AddRankingDriver(driver);
     AddSettingsDriver(driver);
+    AddTitleDriver(driver);
+    AddReviewDriver(driver);
+    AddPushDriver(driver);
 }

@@ -47,6 +47,7 @@ ui::Text* Bind(Object* o, const char* key, bool bold, float fontSize, Color colo
     text->fontMaterial = bold ? &LanguageStyle("en", TextStyle::Brown) : nullptr;
     text->fontSize = fontSize;
     text->color = color;
+    text->bestFit = true;
     auto* binder = o->AddComponent<CS_TextBinder>();
     binder->key = key;
     binder->textComponent = text;

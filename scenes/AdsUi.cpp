@@ -23,6 +23,7 @@ ui::Text* PlainText(Object* parent, const char* name, Vec2 size, float y, float 
     label->fontMaterial = &LanguageStyle("en", TextStyle::Default);
     label->fontSize = fontSize;
     label->color = Color::White();
+    label->bestFit = true;
     label->text = text;
     return label;
 }

@@ -127,7 +127,7 @@ void BuildBombUi(Scene& scene, CS_PlayController& pc, Object& canvas, Object& pa
     ui::Button* button = SpriteButton(&panelMain, "go_UseItemButton", {0, 0}, {130, 120}, {130, 130}, art.buttons.bomb,
                                       [item] { item->Open_ItemPage(); });
     Object* buttonObject = button->gameObject();
-    Caption(buttonObject, "caption", {0.5f, 0}, {0, -24}, {250, 48}, 36, "Bomb", kInk);
+    OverScenery(Caption(buttonObject, "caption", {0.5f, 0}, {0, -24}, {250, 48}, 36, "Bomb", kInk));
     pc.go_UseItemButton = buttonObject;
     item->anim = buttonObject->AddComponent<UseItemAnimator>();
     item->all_BombCountNums.push_back(Badge(buttonObject, {1, 1}, {-4, -8}));

@@ -1,14 +1,18 @@
-// Per-language fonts from the system's font packages: DejaVu Sans for Latin, Greek and Cyrillic,
-// the Noto Sans CJK collections (face 0 Japanese, 1 Korean, 2 simplified, 3 traditional Chinese),
-// Loma for Thai and KacstOne for Arabic. KacstOne has digits but no Latin letters, so Latin words
-// in an Arabic line fall back to DejaVu Sans.
+// Per-language fonts from the system's font packages: the rounded Comfortaa for the Latin and
+// Cyrillic languages (DejaVu Sans where it lacks a letter, and in its place on a machine without
+// it), DejaVu Sans for Greek, the Noto Sans CJK collections (face 0 Japanese, 1 Korean,
+// 2 simplified, 3 traditional Chinese), Loma for Thai and KacstOne for Arabic. KacstOne has digits
+// but no Latin letters, so Latin words in an Arabic line fall back to DejaVu Sans.
 #include "scenes/Fonts.h"
 
 #include "Script/CS_GameInstance.h"
+#include "platform/log/Log.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TextLayout.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 using namespace mb;
 
@@ -16,6 +20,8 @@ namespace {
 
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* kRounded = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf";
+constexpr const char* kRoundedBold = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
 constexpr const char* kCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 constexpr const char* kCjkBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
 constexpr const char* kThai = "/usr/share/fonts/opentype/tlwg/Loma.otf";
@@ -30,6 +36,15 @@ struct Family {
     int face;
 };
 
+// The rounded display face, or DejaVu Sans when its package is not installed (checked once).
+bool HaveRounded() {
+    static const bool have = [] {
+        const char* what = "captions use DejaVu Sans; the package fonts-comfortaa has it";
+        return FontFileReadable(kRounded, what) && FontFileReadable(kRoundedBold, what);
+    }();
+    return have;
+}
+
 Family FamilyOf(const std::string& code) {
     if (code == "jp") return {"NotoSansCJK", kCjk, kCjkBold, 0};
     if (code == "ko") return {"NotoSansCJK", kCjk, kCjkBold, 1};
@@ -37,6 +52,7 @@ Family FamilyOf(const std::string& code) {
     if (code == "tw") return {"NotoSansCJK", kCjk, kCjkBold, 3};
     if (code == "th") return {"Loma", kThai, kThaiBold, 0};
     if (code == "sa") return {"KacstOne", kArabic, kArabicBold, 0};
+    if (LatinOrCyrillic(code) && HaveRounded()) return {"Comfortaa", kRounded, kRoundedBold, 0};
     return {"DejaVuSans", kDejaVu, kDejaVuBold, 0};
 }
 
@@ -85,6 +101,10 @@ const std::vector<LanguageAssets>& All() {
         const ui::FontAsset latin{"DejaVuSans", kDejaVu, 0}, latinBold{"DejaVuSans_b", kDejaVuBold, 0};
         ui::SetFallbackFont({"KacstOne", kArabic, 0}, latin);
         ui::SetFallbackFont({"KacstOne_b", kArabicBold, 0}, latinBold);
+        if (HaveRounded()) {
+            ui::SetFallbackFont({"Comfortaa", kRounded, 0}, latin);
+            ui::SetFallbackFont({"Comfortaa_b", kRoundedBold, 0}, latinBold);
+        }
         return v;
     }();
     return all;
@@ -101,6 +121,20 @@ const LanguageAssets& For(const std::string& code) {
 
 } // namespace
 
+bool LatinOrCyrillic(const std::string& code) {
+    static const char* const codes[] = {"da", "de", "en", "es", "fi", "fr", "id", "it", "nl", "pt", "ru", "vi"};
+    for (const char* c : codes)
+        if (code == c) return true;
+    return false;
+}
+
+bool FontFileReadable(const std::string& path, const std::string& what) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) return true;
+    log::Warning("font file missing: " + path + " (" + what + ")");
+    return false;
+}
+
 const ui::FontAsset& LanguageFont(const std::string& code, bool bold) {
     const LanguageAssets& a = For(code);
     return bold ? a.bold : a.regular;
@@ -110,7 +144,7 @@ const ui::FontAsset& NameFont() {
     static const ui::FontAsset names = [] {
         All();   // the fallbacks of the language fonts first
         const ui::FontAsset cjk{"Names", kCjk, 1};
-        ui::SetFallbackFont(cjk, {"DejaVuSans", kDejaVu, 0});
+        ui::SetFallbackFonts(cjk, {{"DejaVuSans", kDejaVu, 0}, {"Loma", kThai, 0}});
         return cjk;
     }();
     return names;

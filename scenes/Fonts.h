@@ -20,7 +20,13 @@ void FillLanguageFonts(CS_GameInstance& root);
 /// The regular or bold font of language `code`; "en"'s for a code that is not one of the 19.
 const mb::ui::FontAsset& LanguageFont(const std::string& code, bool bold);
 /// The font of players' names, whatever the language: names come in any script, so the CJK
-/// faces (Latin, Cyrillic, Greek, kana, hangul, han) with DejaVu Sans for what they lack.
+/// faces (Latin, Cyrillic, Greek, kana, hangul, han) with DejaVu Sans, then Loma (Thai), for what
+/// they lack.
 const mb::ui::FontAsset& NameFont();
+/// Whether language `code` is written in Latin or Cyrillic letters (its captions take the rounded
+/// display font when that is installed).
+bool LatinOrCyrillic(const std::string& code);
+/// Whether the font file at `path` is there; one warning with `what` (what follows) when it is not.
+bool FontFileReadable(const std::string& path, const std::string& what);
 /// The style of language `code`; "en"'s for a code that is not one of the 19.
 const mb::ui::TextMaterial& LanguageStyle(const std::string& code, TextStyle style);

@@ -1,5 +1,6 @@
 // Building blocks of the game scene's user interface that its builders share: a rect at an
-// anchor, a picture, a bold label and a label bound to the text table.
+// anchor, a picture, a bold label and a label bound to the text table. Labels shrink to fit their
+// rects, since translations run longer than the English they were sized for.
 #pragma once
 
 #include "Script/CS_TextBinder.h"
@@ -23,7 +24,7 @@ inline mb::ui::RectTransform* PlaceRect(mb::engine::Object* o, mb::Vec2 anchor, 
     return r;
 }
 
-/// A bold label in the brown look, taking no presses.
+/// A bold label in the brown look, taking no presses, drawn smaller where it would not fit.
 inline mb::ui::Text* Label(mb::engine::Object* parent, const char* name, mb::Vec2 anchor, mb::Vec2 position, mb::Vec2 size,
                            float fontSize, const std::string& text, mb::Color color) {
     mb::engine::Object* o = parent->CreateChild(name);
@@ -35,7 +36,22 @@ inline mb::ui::Text* Label(mb::engine::Object* parent, const char* name, mb::Vec
     t->text = text;
     t->color = color;
     t->raycastTarget = false;
+    t->bestFit = true;
     return t;
+}
+
+/// Gives a label that stands over the scenery (not on a card) a cream rim, so it reads on the day
+/// sky and the sunset's purple alike.
+inline mb::ui::Text* OverScenery(mb::ui::Text* text) {
+    text->haloColor = mb::Color::Hex(0xfff4e0);
+    text->haloWidth = 4;
+    return text;
+}
+
+/// Gives a label the default look (a white face with a dark rim): a label on a coloured button.
+inline mb::ui::Text* WhiteFaced(mb::ui::Text* text) {
+    text->fontMaterial = &LanguageStyle("en", TextStyle::Default);
+    return text;
 }
 
 /// A label whose text comes from the text table in the current language.

@@ -4,6 +4,7 @@
 #include "scenes/MasterUi.h"
 
 #include "scenes/AccountUi.h"
+#include "scenes/MoreGamesUi.h"
 #include "scenes/UiParts.h"
 
 #include "Script/CS_AgreementPopup.h"
@@ -38,6 +39,7 @@ ui::Text* BoundText(Object* parent, const char* name, Vec2 size, float y, bool b
     text->fontMaterial = bold ? &LanguageStyle("en", TextStyle::Default) : nullptr;
     text->fontSize = fontSize;
     text->color = bold ? Color::White() : Color::Hex(0x6b4423);
+    text->bestFit = true;
     o->AddComponent<CS_TextBinder>()->textComponent = text;
     return text;
 }
@@ -67,6 +69,7 @@ ui::Text* KeyedText(Object* parent, const char* name, const char* key, Vec2 size
     text->fontSize = fontSize;
     text->color = color;
     text->raycastTarget = false;
+    text->bestFit = true;
     auto* binder = o->AddComponent<CS_TextBinder>();
     binder->key = key;
     binder->textComponent = text;
@@ -169,6 +172,7 @@ MasterUi BuildMasterUi(Scene& scene) {
 
     // Under the loading panel, which blocks the ranking's close button while it reads.
     ui.rankingPanel = BuildRankingPanel(ui.canvas_Master);
+    ui.panel_MoreGamesPopup = BuildMoreGamesPopup(ui.canvas_Master);
     ui.panel_Loading = FullScreenImage(ui.canvas_Master, "panel_Loading", Color::Hex(0x2b1d3a, 0.85f), true);
     ui.image_FadeOut = FullScreenImage(ui.canvas_Master, "image_FadeOut", Color::Black(), false);
     ui.agreementPopup = BuildAgreementPopup(ui.canvas_Master);

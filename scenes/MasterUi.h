@@ -19,6 +19,7 @@ struct MasterUi {
     mb::engine::Object* panel_NickNameInput = nullptr;
     mb::ui::InputField* input_NickName = nullptr;
     mb::engine::Object* go_Panel_NeedUpdate = nullptr;
+    mb::engine::Object* panel_MoreGamesPopup = nullptr;
 };
 
 MasterUi BuildMasterUi(mb::engine::Scene& scene);

@@ -49,6 +49,7 @@ ui::Text* Label(Object* parent, const char* name, Vec2 anchor, Vec2 position, Ve
     t->fontSize = fontSize;
     t->alignment = align;
     t->wrapping = false;
+    t->bestFit = true;
     t->color = color;
     t->raycastTarget = false;
     return t;

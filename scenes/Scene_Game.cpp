@@ -5,6 +5,7 @@
 #include "Script/Camera/CameraScreenResolution.h"
 #include "Script/Camera/TargetFps.h"
 #include "Script/Game/CS_Bubble.h"
+#include "Script/Game/CS_AutoPlay.h"
 #include "Script/Game/CS_DifficultyController.h"
 #include "Script/Game/CS_DragInputController.h"
 #include "Script/Game/CS_Eff_MergeBubble.h"
@@ -40,6 +41,9 @@
 #include "Script/UI/CS_Panel_Settings.h"
 #include "Script/UI/CS_PauseButton.h"
 #include "scenes/BombUi.h"
+#include "scenes/CheatUi.h"
+#include "scenes/NewAnimalUi.h"
+#include "scenes/ReviewUi.h"
 #include "scenes/art/Art.h"
 #include "scenes/art/BombArt.h"
 #include "scenes/art/Brush.h"
@@ -135,7 +139,7 @@ ui::Button* IconButton(Object* parent, const char* name, Vec2 anchor, Vec2 at, f
     o->AddComponent<ui::Image>()->sprite = sprite;
     auto* button = o->AddComponent<ui::Button>();
     button->onClick = std::move(onClick);
-    if (key) Caption(o, "caption", {0.5f, 0}, {0, -24}, {size + 120, 48}, 36, key, Color::Hex(0x5a3a22));
+    if (key) OverScenery(Caption(o, "caption", {0.5f, 0}, {0, -24}, {size + 80, 48}, 36, key, Color::Hex(0x5a3a22)));
     return button;
 }
 
@@ -279,6 +283,7 @@ void BuildSceneGame(Scene& scene) {
     pc->sr_CircleOfEvolution = chart;
     pc->sprite_CircleOfEvolution = {art.levelChart[art::kSkinDefault], art.levelChart[art::kSkinCat]};
     controllerObject->AddComponent<CS_DifficultyController>();
+    scene.CreateObject("CS_AutoPlay")->AddComponent<CS_AutoPlay>();   // hides itself off the development machine
     pc->gameOverLine = lineSprite;
     pc->playStatedTime = GameTime();
 
@@ -304,11 +309,11 @@ void BuildSceneGame(Scene& scene) {
     const Color ink = Color::Hex(0x5a3a22);
     pc->image_BestScore_Bg = Picture(main, "image_BestScore_Bg", {0, 1}, {220, -120}, {360, 120}, art.scoreBg);
     pc->text_BestScore = Label(pc->image_BestScore_Bg->gameObject(), "text_BestScore", {0.5f, 0.5f}, {0, 0}, {340, 100}, 56, "0", ink);
-    pc->tmp_Score = Caption(main, "tmp_Score", {0.5f, 1}, {0, -60}, {400, 60}, 40, "Score", ink);
-    Caption(main, "tmp_BestScore", {0, 1}, {220, -40}, {360, 50}, 36, "Best", ink);
-    pc->text_Score = Label(main, "text_Score", {0.5f, 1}, {0, -150}, {600, 130}, 110, "0", ink);
+    pc->tmp_Score = OverScenery(Caption(main, "tmp_Score", {0.5f, 1}, {0, -60}, {400, 60}, 40, "Score", ink));
+    OverScenery(Caption(main, "tmp_BestScore", {0, 1}, {220, -40}, {360, 50}, 36, "Best", ink));
+    pc->text_Score = OverScenery(Label(main, "text_Score", {0.5f, 1}, {0, -150}, {600, 130}, 110, "0", ink));
     pc->image_NextFruit_Bg = Picture(main, "image_NextFruit_Bg", {1, 1}, {-150, -170}, {220, 220}, art.nextBubbleBg);
-    pc->tmp_NextFruit_Next = Caption(main, "tmp_NextFruit_Next", {1, 1}, {-150, -40}, {240, 60}, 40, "Next", ink);
+    pc->tmp_NextFruit_Next = OverScenery(Caption(main, "tmp_NextFruit_Next", {1, 1}, {-150, -40}, {240, 60}, 40, "Next", ink));
     pc->image_NextBubble = Picture(pc->image_NextFruit_Bg->gameObject(), "image_NextBubble", {0.5f, 0.5f}, {0, 0}, {256, 256}, nullptr);
     pc->image_NextBubble->gameObject()->transform().localScale = {0.65f, 0.65f, 1};
     // The arrows sit just under the held piece's centre (its height above the screen's centre at
@@ -334,7 +339,7 @@ void BuildSceneGame(Scene& scene) {
     Object* percent = main->CreateChild("PercentRanking", false);   // shown by its first refresh
     PlaceRect(percent, {0.5f, 1}, {100, -312}, {440, 60});
     pc->PercentRanking = percent->AddComponent<CS_UI_PercentRanking>();
-    pc->PercentRanking->text_Num = {Label(percent, "text_Num", {0.5f, 0.5f}, {0, 0}, {440, 60}, 40, "", ink)};
+    pc->PercentRanking->text_Num = {OverScenery(Label(percent, "text_Num", {0.5f, 0.5f}, {0, 0}, {440, 60}, 40, "", ink))};
 
     Object* start = main->CreateChild("Click_StartButton");
     PlaceRect(start, {0.5f, 0.5f}, {0, 0}, {320, 320});
@@ -382,8 +387,11 @@ void BuildSceneGame(Scene& scene) {
         pc->image_SkinToggle_1 = sunsetFaces[1];
     }
 
+    BuildCheatUi(*pc, *canvasObject, *main);   // the developer panels, in a strip at the bottom
     // The bomb item: its button on the play controls, its pages above them, under the iris.
     BuildBombUi(scene, *pc, *canvasObject, *main);
+    // The reward popup over it; it starts after the bomb item and puts its flying bombs there.
+    BuildNewAnimalUi(*pc, *canvasObject);
 
     pc->rect_CircleMask = MakeIris(canvasObject);
 
@@ -404,35 +412,35 @@ void BuildSceneGame(Scene& scene) {
         }
     }
     // The card is 1120 tall with its top at 570: the titles and scores, the two bars, the percent
-    // line and the name, then the buttons along its bottom.
+    // line and the name, then the buttons along its bottom, each clear of the card's rim.
     Object* card = column->CreateChild("panel_Card");
     PlaceRect(card, {0.5f, 0.5f}, {0, 10}, {860, 1120});
     auto* cardImage = card->AddComponent<ui::Image>();
     cardImage->sprite = art.panel;
     cardImage->type = ui::Image::Type::Sliced;
     cardImage->borderScale = 3;
-    Caption(card, "tmp_GameOver", {0.5f, 1}, {0, -40}, {700, 60}, 48, "GameOver", ink);
-    view->go_Score_Title = Caption(card, "go_Score_Title", {0.5f, 1}, {0, -120}, {700, 90}, 64, "Score", ink)->gameObject();
+    Caption(card, "tmp_GameOver", {0.5f, 1}, {0, -72}, {700, 60}, 48, "GameOver", ink);
+    view->go_Score_Title = Caption(card, "go_Score_Title", {0.5f, 1}, {0, -150}, {700, 80}, 60, "Score", ink)->gameObject();
     view->panel_NewRecord =
-        Caption(card, "panel_NewRecord", {0.5f, 1}, {0, -120}, {700, 90}, 64, "NewRecord", Color::Hex(0xd0452b))->gameObject();
-    Caption(card, "tmp_HighScore_Title", {0.5f, 1}, {0, -360}, {700, 40}, 36, "BestScore", ink);
-    view->text_Score = Label(card, "text_Score", {0.5f, 1}, {0, -260}, {460, 160}, 140, "0", ink);
-    view->text_HighScore = Label(card, "text_HighScore", {0.5f, 1}, {0, -420}, {700, 90}, 60, "0", ink);
+        Caption(card, "panel_NewRecord", {0.5f, 1}, {0, -150}, {700, 80}, 60, "NewRecord", Color::Hex(0xd0452b))->gameObject();
+    Caption(card, "tmp_HighScore_Title", {0.5f, 1}, {0, -375}, {700, 44}, 36, "BestScore", ink);
+    view->text_Score = Label(card, "text_Score", {0.5f, 1}, {0, -275}, {460, 150}, 130, "0", ink);
+    view->text_HighScore = Label(card, "text_HighScore", {0.5f, 1}, {0, -432}, {700, 70}, 56, "0", ink);
 
     // The new-record view's ranks and scores, either side of the score (written only by its
     // refresh), and the missed-record panel in the title's place, hidden when it is created.
     {
         Object* record = card->CreateChild("uI_NewRecord");
-        PlaceRect(record, {0.5f, 1}, {0, -260}, {820, 160});
+        PlaceRect(record, {0.5f, 1}, {0, -275}, {780, 150});
         auto* newRecord = record->AddComponent<CS_UI_NewRecord>();
         const Color soft = Color::Hex(0x8a6a50);
-        newRecord->text_Last_Rank = Label(record, "text_Last_Rank", {0.5f, 0.5f}, {-320, 30}, {160, 50}, 36, "", soft);
-        newRecord->text_Last_Score = Label(record, "text_Last_Score", {0.5f, 0.5f}, {-320, -30}, {160, 50}, 36, "", soft);
-        newRecord->text_Current_Rank = Label(record, "text_Current_Rank", {0.5f, 0.5f}, {320, 30}, {160, 50}, 36, "", ink);
-        newRecord->text_Current_Score = Label(record, "text_Current_Score", {0.5f, 0.5f}, {320, -30}, {160, 50}, 36, "", ink);
+        newRecord->text_Last_Rank = Label(record, "text_Last_Rank", {0.5f, 0.5f}, {-300, 30}, {160, 50}, 36, "", soft);
+        newRecord->text_Last_Score = Label(record, "text_Last_Score", {0.5f, 0.5f}, {-300, -30}, {160, 50}, 36, "", soft);
+        newRecord->text_Current_Rank = Label(record, "text_Current_Rank", {0.5f, 0.5f}, {300, 30}, {160, 50}, 36, "", ink);
+        newRecord->text_Current_Score = Label(record, "text_Current_Score", {0.5f, 0.5f}, {300, -30}, {160, 50}, 36, "", ink);
         Object* fail = card->CreateChild("panel_NewRecordFail");
-        PlaceRect(fail, {0.5f, 1}, {0, -120}, {700, 90});
-        Caption(fail, "tmp_NewRecordFail", {0.5f, 0.5f}, {0, 0}, {700, 90}, 56, "NewRecordFail", ink);
+        PlaceRect(fail, {0.5f, 1}, {0, -150}, {700, 80});
+        Caption(fail, "tmp_NewRecordFail", {0.5f, 0.5f}, {0, 0}, {700, 80}, 56, "NewRecordFail", ink);
         newRecord->panel_NewRecordFail = fail;
         pc->uI_NewRecord = newRecord;
     }
@@ -449,35 +457,35 @@ void BuildSceneGame(Scene& scene) {
         bar->SetRange(0, 1);
         return bar;
     };
-    view->slider_Last = panelBar("slider_Last", "Best", -510, art.barFillBest);
-    view->slider_Currnet = panelBar("slider_Currnet", "Score", -570, art.barFillCurrent);
+    view->slider_Last = panelBar("slider_Last", "Best", -515, art.barFillBest);
+    view->slider_Currnet = panelBar("slider_Currnet", "Score", -568, art.barFillCurrent);
 
-    view->text_BeatUserPercent = Label(card, "text_BeatUserPercent", {0.5f, 1}, {0, -670}, {760, 110}, 44, "", ink);
+    view->text_BeatUserPercent = Label(card, "text_BeatUserPercent", {0.5f, 1}, {0, -660}, {740, 100}, 42, "", ink);
     // The fill writes this one; a binder without a key gives it the language's font.
     view->text_BeatUserPercent->gameObject()->AddComponent<CS_TextBinder>();
     // The panel's rank label names the player (the percentage is the text above).
     Object* nickname = card->CreateChild("percentRanking", false);
-    PlaceRect(nickname, {0.5f, 1}, {0, -750}, {760, 40});   // between the percent text and the buttons
+    PlaceRect(nickname, {0.5f, 1}, {0, -738}, {740, 40});   // between the percent text and the buttons
     view->percentRanking = nickname->AddComponent<CS_UI_PercentRanking>();
     view->percentRanking->isNickName = true;
-    view->percentRanking->text_Num = {Label(nickname, "text_Num", {0.5f, 0.5f}, {0, 0}, {760, 40}, 34, "", ink)};
+    view->percentRanking->text_Num = {Label(nickname, "text_Num", {0.5f, 0.5f}, {0, 0}, {740, 40}, 34, "", ink)};
     view->percentRanking->text_Num[0]->font = &NameFont();   // a typed name, in any script, shown as typed
     view->percentRanking->text_Num[0]->plainText = true;
-    constexpr float kButtonsY = -395;   // from the card's centre
+    constexpr float kButtonsY = -390;   // from the card's centre
     view->go_Button_Retry_Wide =
-        TextButton(card, "go_Button_Retry_Wide", {0, kButtonsY}, {300, 300}, art.buttons.restart, [pc] { pc->RestartGame(); })->gameObject();
+        TextButton(card, "go_Button_Retry_Wide", {0, kButtonsY}, {280, 280}, art.buttons.restart, [pc] { pc->RestartGame(); })->gameObject();
     view->go_Button_Retry =
         TextButton(card, "go_Button_Retry", {0, kButtonsY}, {220, 220}, art.buttons.restart, [pc] { pc->RestartGame(); })->gameObject();
     for (Object* retry : {view->go_Button_Retry_Wide.get(), view->go_Button_Retry.get()})
-        Caption(retry, "caption", {0.5f, 0}, {0, 44}, {420, 48}, 36, "Restart", Color::White());
+        WhiteFaced(Caption(retry, "caption", {0.5f, 0}, {0, 44}, {240, 56}, 40, "Restart", Color::White()));
 
     // The screenshot capture runs on an always-active object; the review prompt waits hidden.
     auto* share = canvasObject->AddComponent<CS_UI_Share>();
     pc->UI_Share = share;
     // The game-over picture stands above the card at the capture's shape (1080 x 1341).
     share->rawImage_ScreenShot = Picture(column, "rawImage_ScreenShot", {0.5f, 0.5f}, {0, 750}, {260, 323}, nullptr);
-    IconButton(card, "Click_Share", {0.5f, 0.5f}, {-300, kButtonsY}, 180, art.buttons.share, "Share", [share] { share->Click_Share(); });
-    IconButton(card, "Click_OpenRanking", {0.5f, 0.5f}, {300, kButtonsY}, 180, art.buttons.ranking, "Ranking",
+    IconButton(card, "Click_Share", {0.5f, 0.5f}, {-275, kButtonsY}, 180, art.buttons.share, "Share", [share] { share->Click_Share(); });
+    IconButton(card, "Click_OpenRanking", {0.5f, 0.5f}, {275, kButtonsY}, 180, art.buttons.ranking, "Ranking",
                [pc] { pc->Click_OpenRanking(); });
 
     // The promotional banner under the card, its caption on the ribbon's middle band.
@@ -489,8 +497,7 @@ void BuildSceneGame(Scene& scene) {
         Caption(banner, "caption", {0.5f, 0.5f}, {0, 6}, {360, 60}, 40, "MoreGames", Color::White());
     }
 
-    Object* review = FullScreenImage(canvasObject, "askReivewPopup", Color::Hex(0x000000, 0.55f), false);
-    pc->askReivewPopup = review->AddComponent<CS_AskReivew>();
+    BuildReviewUi(*pc, *canvasObject, *main);
     // Over everything else: loss of focus opens it over the game-over panel too.
     pc->panel_Pause = BuildSettingsPage(canvasObject, pc);
 

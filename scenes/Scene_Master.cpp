@@ -46,6 +46,7 @@ void BuildSceneMaster(Scene& scene) {
     sceneController->ErrorMessagePopup = ui.errorMessagePopup;
     sceneController->image_FadeOut = ui.image_FadeOut;
     sceneController->RankingPanel = ui.rankingPanel;
+    sceneController->panel_MoreGamesPopup = ui.panel_MoreGamesPopup;
     sceneController->clip_TitleMusic = mb::sound::Sounds().TitleMusic;
 
     auto* sound = scene.CreateObject("CS_Sound_Controller")->AddComponent<CS_Sound_Controller>();

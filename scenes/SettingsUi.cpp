@@ -1,6 +1,7 @@
-// Layout of the settings and pause page. The card stays under 1080 units high so that it fits a
-// landscape screen; the language list opens over the card's middle and scrolls. Each language's
-// row is written in that language, so each row gets that language's font.
+// Layout of the settings and pause page. The card is scaled down on a screen too short for it
+// (landscape), so that it keeps a margin above and below; the language list opens over the card's
+// middle and scrolls. Each language's row is written in that language, so each row gets that
+// language's font. Labels shrink to fit their rects (long translations).
 #include "scenes/SettingsUi.h"
 
 #include "Script/CS_GameInstance.h"
@@ -10,7 +11,9 @@
 #include "Script/UI/CS_Panel_Settings.h"
 #include "Script/UI/CS_SoundMusic_OnOff.h"
 #include "platform/render/Painter.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectMask.h"
@@ -21,6 +24,7 @@
 #include "scenes/art/Art.h"
 #include "scenes/art/Brush.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace mb;
@@ -32,6 +36,8 @@ const Color kInk = Color::Hex(0x5a3a22);
 constexpr float kCardWidth = 900;
 constexpr float kCardHeight = 1060;
 constexpr float kRowPitch = 92;
+// Canvas units kept free above and below the card.
+constexpr float kCardMargin = 40;
 
 ui::RectTransform* Place(Object* o, Vec2 at, Vec2 size) {
     auto* r = o->AddComponent<ui::RectTransform>();
@@ -49,6 +55,7 @@ ui::Text* PlainLabel(Object* parent, const char* name, Vec2 at, Vec2 size, float
     t->fontSize = fontSize;
     t->color = kInk;
     t->raycastTarget = false;
+    t->bestFit = true;
     t->script = TextScriptFor(code);
     t->direction = TextDirectionFor(code);
     return t;
@@ -171,6 +178,13 @@ Object* BuildSettingsPage(Object* canvas, CS_PlayController* pc) {
     cardImage->sprite = art::Art().panel;
     cardImage->type = ui::Image::Type::Sliced;
     cardImage->borderScale = 2;
+    if (auto* canvasUi = canvas->GetComponent<ui::Canvas>()) {
+        const Vec2 screen = render::ScreenSize();
+        if (screen.x > 0 && screen.y > 0) {
+            const float fit = std::min(1.0f, (screen.y / canvasUi->scaleFactor() - 2 * kCardMargin) / kCardHeight);
+            card->transform().localScale = {fit, fit, 1};
+        }
+    }
 
     Caption(card, "tmp_Pause", {0, 460}, {800, 90}, 70, "Pause");
     page->text_BuildVersion = PlainLabel(card, "text_BuildVersion", {0, 395}, {800, 50}, 32, "en");

@@ -150,6 +150,11 @@ void CS_PlayController::Click_StartButton() {
     }
 }
 
+void CS_PlayController::Click_MaxDebuggerButton() {
+    log::Info("Click_MaxDebuggerButton Called");
+    if (CS_AdsController::AdsController) CS_AdsController::AdsController->ShowMaxDebugger();
+}
+
 // ---- dealing ------------------------------------------------------------------------------
 
 void CS_PlayController::FixedUpdate() {

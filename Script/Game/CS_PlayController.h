@@ -70,6 +70,8 @@ public:
     mb::engine::Ref<mb::engine::Object> go_Tutorial;
     mb::engine::Ref<mb::engine::Object> go_UseItemButton;
     mb::engine::Ref<mb::engine::Object> go_Panel_Cheat;
+    /// The developer button that opens the ad-mediation debugger; no behaviour touches it.
+    mb::engine::Ref<mb::engine::Object> go_MaxDebugButton;
     mb::engine::Ref<mb::engine::Object> go_Panel_MoreGames;
     mb::engine::Ref<mb::engine::Object> go_GuideLine;
     std::vector<CS_Bubble*> list_Active_Bubbles;
@@ -208,6 +210,8 @@ public:
     void Click_ContinueButton();
     /// Bound to the play screen's ranking button: the first-time nickname step, then the ranking.
     void Click_OpenRanking();
+    /// Bound to the developer button go_MaxDebugButton: opens the ad-mediation debugger.
+    void Click_MaxDebuggerButton();
 
     // Skins (CS_PlayController_Skin.cpp).
     /// Dresses the play screen for the saved skin and refreshes every shown piece.

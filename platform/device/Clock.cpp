@@ -20,9 +20,12 @@ TimePoint TestClock::UtcNow() {
     return utc_;
 }
 
-std::chrono::seconds TestClock::UtcOffsetAt(TimePoint) {
-    std::lock_guard lock(mutex_);
-    return offset_;
+std::chrono::seconds TestClock::UtcOffsetAt(TimePoint utc) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!systemZone_) return offset_;
+    }
+    return DesktopClock().UtcOffsetAt(utc);
 }
 
 void TestClock::Set(TimePoint utc) {
@@ -38,6 +41,12 @@ void TestClock::Advance(std::chrono::system_clock::duration step) {
 void TestClock::SetUtcOffset(std::chrono::seconds utcOffset) {
     std::lock_guard lock(mutex_);
     offset_ = utcOffset;
+    systemZone_ = false;
+}
+
+void TestClock::FollowSystemZone() {
+    std::lock_guard lock(mutex_);
+    systemZone_ = true;
 }
 
 } // namespace mb::device

@@ -25,6 +25,12 @@ public:
         const TimePoint now = UtcNow();
         return now + UtcOffsetAt(now);
     }
+    /// The UTC instant at which the local wall clock reads `local` (a time point that reads like
+    /// UTC, as LocalNow gives); in a daylight-saving gap or overlap, one of the nearby instants.
+    TimePoint UtcFromLocal(TimePoint local) {
+        TimePoint guess = local - UtcOffsetAt(local);
+        return local - UtcOffsetAt(guess);
+    }
 };
 
 /// The system clock and the C library's local zone.
@@ -47,11 +53,15 @@ public:
     void Advance(std::chrono::system_clock::duration step);
     /// Changes the local offset; any thread.
     void SetUtcOffset(std::chrono::seconds utcOffset);
+    /// From now on the offset follows the C library's zone (TZ) at each instant asked about, so
+    /// that a test can cross a daylight-saving change; any thread.
+    void FollowSystemZone();
 
 private:
     std::mutex mutex_;
     TimePoint utc_;
     std::chrono::seconds offset_;
+    bool systemZone_ = false;
 };
 
 } // namespace mb::device

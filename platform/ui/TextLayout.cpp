@@ -35,14 +35,14 @@ TTF_Font* Prepare(const TextLayoutRequest& r, int outline) {
     return PrepareFont(r.font, r.pixelSize, outline, r.script, r.direction);
 }
 
-std::map<std::pair<std::string, int>, FontAsset>& Fallbacks() {
-    static std::map<std::pair<std::string, int>, FontAsset> fallbacks;
+std::map<std::pair<std::string, int>, std::vector<FontAsset>>& Fallbacks() {
+    static std::map<std::pair<std::string, int>, std::vector<FontAsset>> fallbacks;
     return fallbacks;
 }
 
-const FontAsset* FallbackFor(const FontAsset& font) {
+const std::vector<FontAsset>* FallbacksFor(const FontAsset& font) {
     auto it = Fallbacks().find({font.path, font.faceIndex});
-    return it == Fallbacks().end() ? nullptr : &it->second;
+    return it == Fallbacks().end() || it->second.empty() ? nullptr : &it->second;
 }
 
 int Measure(TTF_Font* font, const std::string& text) {
@@ -79,13 +79,15 @@ std::string TrimRight(std::string s) {
     return s;
 }
 
-void WrapParagraph(TTF_Font* font, const std::string& text, float width, std::vector<std::string>& out) {
+template <class MeasureFn>
+void WrapParagraph(const MeasureFn& measure, const std::string& text, float width, std::vector<std::string>& out,
+                   bool& brokeInsideWord) {
     size_t start = 0;
     while (start < text.size()) {
         // Skip the spaces a break left at the start of a line.
         while (start < text.size() && text[start] == ' ' && !out.empty()) ++start;
         if (start >= text.size()) break;
-        if (Measure(font, text.substr(start)) <= width) {
+        if (measure(text.substr(start)) <= width) {
             out.push_back(text.substr(start));
             return;
         }
@@ -101,7 +103,7 @@ void WrapParagraph(TTF_Font* font, const std::string& text, float width, std::ve
                 bool candidate = !IsCombining(following) && !IsNoBreakBefore(following);
                 if (candidate) {
                     if (firstChar == std::string::npos) firstChar = next;
-                    if (Measure(font, TrimRight(text.substr(start, next - start))) > width) break;
+                    if (measure(TrimRight(text.substr(start, next - start))) > width) break;
                     if (cp == ' ' || following == ' ') lastSpace = next;
                     lastChar = next;
                 }
@@ -112,6 +114,7 @@ void WrapParagraph(TTF_Font* font, const std::string& text, float width, std::ve
                      : lastChar != std::string::npos ? lastChar
                      : firstChar != std::string::npos ? firstChar
                                                       : text.size();
+        if (lastSpace == std::string::npos && end < text.size()) brokeInsideWord = true;
         out.push_back(TrimRight(text.substr(start, end - start)));
         start = end;
     }
@@ -137,7 +140,11 @@ bool TextLayoutRequest::operator==(const TextLayoutRequest& o) const {
            lineSpacing == o.lineSpacing && script == o.script && direction == o.direction;
 }
 
-void SetFallbackFont(const FontAsset& font, const FontAsset& fallback) { Fallbacks()[{font.path, font.faceIndex}] = fallback; }
+void SetFallbackFont(const FontAsset& font, const FontAsset& fallback) { SetFallbackFonts(font, {fallback}); }
+
+void SetFallbackFonts(const FontAsset& font, const std::vector<FontAsset>& fallbacks) {
+    Fallbacks()[{font.path, font.faceIndex}] = fallbacks;
+}
 
 std::vector<TextRun> LayoutRuns(const TextLayoutRequest& request, const std::string& line) {
     std::vector<FriBidiChar> cps;
@@ -151,29 +158,41 @@ std::vector<TextRun> LayoutRuns(const TextLayoutRequest& request, const std::str
     offsets.push_back(line.size());
     const auto n = static_cast<FriBidiStrIndex>(cps.size());
     const bool rtlBase = request.direction == TextDirection::RightToLeft;
-    if (n == 0) return {{line, request.direction, false}};
+    if (n == 0) return {{line, request.direction, false, request.font}};
 
     std::vector<FriBidiCharType> types(cps.size());
     fribidi_get_bidi_types(cps.data(), n, types.data());
     bool anyRtl = false;
     for (FriBidiCharType t : types) anyRtl |= FRIBIDI_IS_LETTER(t) && FRIBIDI_IS_RTL(t);
 
-    // Characters the font lacks go to its fallback when that has them; a space after such a
-    // character stays with it, so a Latin phrase is one run.
-    std::vector<bool> useFallback(cps.size(), false);
+    // Characters the font lacks go to the first fallback that has them (1 and up; 0 is the font
+    // itself, also for what no font has); a space after such a character stays with it, so a
+    // Latin phrase is one run.
+    std::vector<int> useFallback(cps.size(), 0);
     bool anyFallback = false;
-    const FontAsset* fallback = FallbackFor(request.font);
+    const std::vector<FontAsset>* fallbacks = FallbacksFor(request.font);
     TTF_Font* primary = FontRegistry::Instance().Get(request.font, request.pixelSize, 0);
-    TTF_Font* second = fallback ? FontRegistry::Instance().Get(*fallback, request.pixelSize, 0) : nullptr;
-    if (primary && second) {
+    if (primary && fallbacks) {
+        std::vector<TTF_Font*> others;
+        for (const FontAsset& f : *fallbacks) others.push_back(FontRegistry::Instance().Get(f, request.pixelSize, 0));
+        auto has = [&](int which, uint32_t cp) {
+            TTF_Font* f = which == 0 ? primary : others[static_cast<size_t>(which - 1)];
+            return f && TTF_GlyphIsProvided32(f, cp) != 0;
+        };
         for (size_t i = 0; i < cps.size(); ++i) {
-            const bool mine = TTF_GlyphIsProvided32(primary, cps[i]) != 0;
-            const bool theirs = TTF_GlyphIsProvided32(second, cps[i]) != 0;
-            useFallback[i] = theirs && (!mine || (cps[i] == ' ' && i > 0 && useFallback[i - 1]));
-            anyFallback |= useFallback[i];
+            if (cps[i] == ' ' && i > 0 && useFallback[i - 1] > 0 && has(useFallback[i - 1], cps[i])) {
+                useFallback[i] = useFallback[i - 1];
+            } else if (!has(0, cps[i])) {
+                for (int k = 1; k <= static_cast<int>(others.size()); ++k)
+                    if (has(k, cps[i])) {
+                        useFallback[i] = k;
+                        break;
+                    }
+            }
+            anyFallback |= useFallback[i] > 0;
         }
     }
-    if (!anyRtl && !rtlBase && !anyFallback) return {{line, TextDirection::LeftToRight, false}};
+    if (!anyRtl && !rtlBase && !anyFallback) return {{line, TextDirection::LeftToRight, false, request.font}};
 
     std::vector<FriBidiLevel> levels(cps.size(), 0);
     if (anyRtl || rtlBase) {
@@ -181,7 +200,7 @@ std::vector<TextRun> LayoutRuns(const TextLayoutRequest& request, const std::str
         fribidi_get_bracket_types(cps.data(), n, types.data(), brackets.data());
         FriBidiParType base = rtlBase ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
         if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data()) == 0)
-            return {{line, request.direction, false}};
+            return {{line, request.direction, false, request.font}};
     }
 
     struct LevelRun {
@@ -195,7 +214,8 @@ std::vector<TextRun> LayoutRuns(const TextLayoutRequest& request, const std::str
         TextRun run;
         run.text = line.substr(offsets[start], offsets[i] - offsets[start]);
         run.direction = levels[start] % 2 ? TextDirection::RightToLeft : TextDirection::LeftToRight;
-        run.fallback = useFallback[start];
+        run.fallback = useFallback[start] > 0;
+        run.font = run.fallback ? (*fallbacks)[static_cast<size_t>(useFallback[start] - 1)] : request.font;
         runs.push_back({std::move(run), levels[start]});
         start = i;
     }
@@ -221,8 +241,26 @@ std::vector<TextRun> LayoutRuns(const TextLayoutRequest& request, const std::str
     return visual;
 }
 
-std::vector<std::string> WrapText(const TextLayoutRequest& request) {
+// The width of one line as drawn: one shaped run, or the sum of its runs in their fonts.
+int MeasureLine(const TextLayoutRequest& r, const std::string& line) {
+    if (line.empty()) return 0;
+    std::vector<TextRun> runs = LayoutRuns(r, line);
+    if (runs.size() == 1 && !runs[0].fallback && runs[0].direction == r.direction) {
+        TTF_Font* font = Prepare(r, 0);
+        return font ? Measure(font, line) : 0;
+    }
+    const bool rtlBase = r.direction == TextDirection::RightToLeft;
+    int width = 0;
+    for (const TextRun& run : runs) {
+        const std::string script = run.direction == r.direction ? r.script : rtlBase ? "Latn" : "Arab";
+        if (TTF_Font* font = PrepareFont(run.font, r.pixelSize, 0, script, run.direction)) width += Measure(font, run.text);
+    }
+    return width;
+}
+
+std::vector<std::string> WrapText(const TextLayoutRequest& request, bool* brokeInsideWord) {
     std::vector<std::string> lines;
+    bool inside = false;
     TTF_Font* font = Prepare(request, 0);
     size_t start = 0;
     while (true) {
@@ -233,13 +271,15 @@ std::vector<std::string> WrapText(const TextLayoutRequest& request) {
             lines.push_back(paragraph);
         } else {
             std::vector<std::string> wrapped;
-            WrapParagraph(font, paragraph, request.wrapWidth, wrapped);
+            WrapParagraph([&](const std::string& part) { return MeasureLine(request, part); }, paragraph, request.wrapWidth,
+                          wrapped, inside);
             if (wrapped.empty()) wrapped.push_back("");
             lines.insert(lines.end(), wrapped.begin(), wrapped.end());
         }
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
+    if (brokeInsideWord) *brokeInsideWord = inside;
     return lines;
 }
 
@@ -251,12 +291,11 @@ void DrawRuns(const TextLayoutRequest& r, const std::vector<TextRun>& runs, int 
         render::RgbaImage face, rim;
         int ascent = 0;
     };
-    const FontAsset* fallback = FallbackFor(r.font);
     const bool rtlBase = r.direction == TextDirection::RightToLeft;
     std::vector<Piece> pieces;
     int width = 0, ascent = 0;
     for (const TextRun& run : runs) {
-        const FontAsset& asset = run.fallback && fallback ? *fallback : r.font;
+        const FontAsset& asset = run.font;
         // A run against the line's direction is the other script family: Latin in an Arabic
         // line, Arabic in a left-to-right one.
         const std::string script = run.direction == r.direction ? r.script : rtlBase ? "Latn" : "Arab";
@@ -288,10 +327,13 @@ void DrawRuns(const TextLayoutRequest& r, const std::vector<TextRun>& runs, int 
     }
 }
 
-render::RgbaImage RasterizeText(const TextLayoutRequest& request) {
+render::RgbaImage RasterizeText(const TextLayoutRequest& request, TextLayoutInfo* info) {
+    if (info) *info = {};
     TTF_Font* face = Prepare(request, 0);
     if (!face || request.text.empty()) return {};
-    std::vector<std::string> lines = WrapText(request);
+    bool brokeInsideWord = false;
+    std::vector<std::string> lines = WrapText(request, &brokeInsideWord);
+    if (info) *info = {static_cast<int>(lines.size()), brokeInsideWord};
     const int outline = std::max(request.outline, 0);
     TTF_Font* rim = outline > 0 ? Prepare(request, outline) : nullptr;
     Prepare(request, 0);

@@ -176,14 +176,14 @@ TEST_F(RewardedAds, NoVideoWithinTenSecondsGrantsTheRewardWithoutAskingForOne) {
 
 TEST_F(RewardedAds, OfflineRequestShowsNetworkErrorAndLetsFocusLossPauseAgain) {
     Boot();
-    Ads().ShowAds("BackToTitle");   // a stored called type that the offline request keeps
+    Ads().ShowAds("LoadGame");   // a stored called type that the offline request keeps
     Frames(2);
     Send({{"op", "backend"}, {"offline", true}});
     Ads().ShowRewardAds("UseBomb");
     Frames(1);
     json state = Look();
     EXPECT_EQ(state["errorPopup"], "NetworkError");
-    EXPECT_EQ(state["ads"]["calledType"], "BackToTitle");
+    EXPECT_EQ(state["ads"]["calledType"], "LoadGame");
     EXPECT_FALSE(state["ads"]["adsPlaying"]) << "cleared, so focus handling works again";
     EXPECT_FALSE(state["ads"]["videoShowing"]);
     Send({{"op", "click"}, {"name", "Click_Button_OK"}});

@@ -78,7 +78,8 @@ protected:
     static float Blend(const CS_Bubble* b) { return b->sr_Main->drawMaterial().GetFloat(CS_UI_UseItem::kHitEffectBlend); }
     int CountLogs(const std::string& text) {
         int n = 0;
-        for (const json& line : State()["log"])
+        const json state = State();   // the range below must not refer into a temporary
+        for (const json& line : state["log"])
             if (line["text"] == text) ++n;
         return n;
     }

@@ -107,20 +107,19 @@ TEST_F(PlayScreen, RestartAndGiveUpEachLoadAFreshGame) {
     }
 }
 
-TEST_F(PlayScreen, ExitRequestsBackToTitleAndStaysOnThePlayScreen) {
+TEST_F(PlayScreen, ExitRequestsBackToTitleAndLeavesForTheTitle) {
     StartGameScene();
     Click("Click_PauseButton");
     Frames(1);
-    const CS_PlayController* before = CS_PlayController::PlayController.get();
     Click("ExitGame");
-    Frames(5);
+    Frames(10);
     const json state = State();
     EXPECT_TRUE(Logged(state, "Button Click ExitGame"));
     EXPECT_EQ(CS_AdsController::AdsController->string_AdsCalledType, "BackToTitle");
     EXPECT_EQ(state["timeScale"], 1);
-    EXPECT_TRUE(state["audio"]["paused"]) << "the placement leaves audio paused";
-    EXPECT_EQ(state["activeScene"], "Scene_Game");
-    EXPECT_EQ(CS_PlayController::PlayController.get(), before);
+    EXPECT_FALSE(state["audio"]["paused"]) << "the title's music is heard";
+    EXPECT_EQ(state["activeScene"], "Scene_Title");
+    EXPECT_FALSE(CS_PlayController::PlayController);
 }
 
 TEST_F(PlayScreen, TheRankingButtonPassesTheNicknameStepOnceAndOpensTheRankingEachTime) {

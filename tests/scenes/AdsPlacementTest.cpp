@@ -47,8 +47,9 @@ TEST_F(AdsPlacement, EachInterstitialRunsItsContinuationAtTheEndOfTheRequestFram
         {"Retry", "After Ads : Retry", false, false},
         {"NewGame", "After Ads : NewGame", false, false},
         {"LoadGame", "After Ads : LoadGame", false, false},
-        {"BackToTitle", "", false, false},
         {"startbutton", "", false, false},   // names are compared exactly
+        // Last: it starts the switch to the title, which takes the play screen away.
+        {"BackToTitle", "After Ads : BackToTitle", false, true},
     };
     BootIntoGame();
     for (const Row& row : rows) {
@@ -78,7 +79,8 @@ TEST_F(AdsPlacement, EachInterstitialRunsItsContinuationAtTheEndOfTheRequestFram
 
         EXPECT_FALSE(PanelShown());
         if (!row.line.empty()) { EXPECT_EQ(Logged(row.line), 1); }
-        for (const char* other : {"After Ads : Continue", "After Ads : Retry", "After Ads : NewGame", "After Ads : LoadGame"})
+        for (const char* other : {"After Ads : Continue", "After Ads : Retry", "After Ads : NewGame", "After Ads : LoadGame",
+                                  "After Ads : BackToTitle"})
             if (row.line != other) { EXPECT_EQ(Logged(other), 0) << other; }
         EXPECT_EQ(Logged("Time_Unpause"), row.timeUnpause ? 1 : 0);
         EXPECT_EQ(Play().panel_Pause->activeSelf(), !row.timeUnpause);

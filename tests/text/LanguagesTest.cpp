@@ -73,11 +73,14 @@ TEST_F(Languages, EachOfTheNineteenDrawsInItsOwnFontWithEveryCharacterCovered) {
                 size_t end = text.text.find('\n', start);
                 if (end == std::string::npos) end = text.text.size();
                 for (const ui::TextRun& run : ui::LayoutRuns(request, text.text.substr(start, end - start))) {
-                    const ui::FontAsset& drawnWith = run.fallback ? (text.font->name.find("_b") != std::string::npos
-                                                                         ? LanguageFont("en", true)
-                                                                         : latin)
-                                                                  : *text.font;
-                    TTF_Font* font = ui::FontRegistry::Instance().Get(drawnWith, 26);
+                    // Only the Arabic face hands characters to a fallback here: Latin to DejaVu Sans.
+                    if (run.fallback) {
+                        EXPECT_EQ(code, "sa") << run.text;
+                        EXPECT_NE(run.font.path.find(latin.path.substr(0, latin.path.size() - 4)), std::string::npos);
+                    } else {
+                        EXPECT_EQ(run.font.path, text.font->path);
+                    }
+                    TTF_Font* font = ui::FontRegistry::Instance().Get(run.font, 26);
                     ASSERT_NE(font, nullptr);
                     for (uint32_t cp : CodePoints(run.text)) {
                         if (Invisible(cp)) continue;

@@ -1,0 +1,381 @@
+// Whole games played by the game's own automatic player, headless and unthrottled, at the
+// default 540x960 with the default settings plus `developer.autoPlay`, on a fixed seed. Each game
+// goes as a player's would: the start button is pressed, the up arrow raises the time scale, the
+// A key switches the player on, it plays until the game ends, and the game-over panel's restart
+// button starts the next. Prints games, frames and their rates, game seconds per real second,
+// the game's physics step against Box2D's own step on a copy of the same bodies, the frame time
+// percentiles, the peak memory and a hash of the games (each game's score, pieces and drops) that
+// two runs with the same seed must share.
+//
+//   autoplay_bench [games=20] [seed=1] [ups=1] [draw=0]
+//
+// ups: up-arrow presses per game (time scale 1 + 10 x ups); draw=1 draws every frame.
+#include "app/App.h"
+#include "app/HeadlessDriver.h"
+#include "Script/Game/CS_Bubble.h"
+#include "Script/Game/CS_PlayController.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "scenes/GameUi.h"
+
+#include <box2d/box2d.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+using mb::engine::Engine;
+using mb::engine::Time;
+
+namespace {
+
+constexpr int kMaxFramesPerGame = 60 * 60 * 30;   // a game that never ends stops the run
+constexpr int kMaxFramesToLoad = 60 * 30;
+constexpr int kMaxFramesToPanel = 60 * 60;
+constexpr int kSampleEvery = 25;     // physics steps in play between two replays
+constexpr int kReplaySteps = 10;     // steps timed per replay, after one untimed warm-up step
+
+double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+CS_PlayController* Play() { return CS_PlayController::PlayController.get(); }
+
+/// FNV-1a over the values that make a game: equal seeds must give equal hashes.
+struct GameHash {
+    uint64_t value = 1469598103934665603ull;
+    void Add(uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            value ^= (v >> (8 * i)) & 0xff;
+            value *= 1099511628211ull;
+        }
+    }
+};
+
+/// A bare Box2D world holding copies of `source`'s bodies as they stand: type, pose, velocities,
+/// damping, sleep state, mass and every fixture. No listener: what Box2D alone costs.
+std::unique_ptr<b2World> CopyWorld(const b2World& source) {
+    auto copy = std::make_unique<b2World>(source.GetGravity());
+    copy->SetAllowSleeping(source.GetAllowSleeping());
+    for (const b2Body* body = source.GetBodyList(); body; body = body->GetNext()) {
+        b2BodyDef def;
+        def.type = body->GetType();
+        def.position = body->GetPosition();
+        def.angle = body->GetAngle();
+        def.linearVelocity = body->GetLinearVelocity();
+        def.angularVelocity = body->GetAngularVelocity();
+        def.linearDamping = body->GetLinearDamping();
+        def.angularDamping = body->GetAngularDamping();
+        def.allowSleep = body->IsSleepingAllowed();
+        def.awake = body->IsAwake();
+        def.fixedRotation = body->IsFixedRotation();
+        def.bullet = body->IsBullet();
+        def.enabled = body->IsEnabled();
+        def.gravityScale = body->GetGravityScale();
+        b2Body* made = copy->CreateBody(&def);
+        for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+            b2FixtureDef fd;
+            fd.shape = f->GetShape();
+            fd.density = f->GetDensity();
+            fd.friction = f->GetFriction();
+            fd.restitution = f->GetRestitution();
+            fd.restitutionThreshold = f->GetRestitutionThreshold();
+            fd.isSensor = f->IsSensor();
+            fd.filter = f->GetFilterData();
+            made->CreateFixture(&fd);
+        }
+        if (def.type == b2_dynamicBody) {
+            b2MassData mass;
+            body->GetMassData(&mass);
+            made->SetMassData(&mass);
+        }
+        if (!def.awake) made->SetAwake(false);
+    }
+    return copy;
+}
+
+/// Times every step of the game's physics world (the adapter's whole step: pending changes,
+/// Box2D, write-back, contact delivery with the game's merge rules) through two engine hooks
+/// around the world's own, and now and then replays the same bodies in a bare b2World.
+class StepMeter {
+public:
+    explicit StepMeter(Engine& engine) : engine_(engine) {
+        mb::engine::FrameHooks before;
+        before.stepPhysics = [this](double) { started_ = Clock::now(); };
+        engine_.AddHooks(std::move(before));   // ahead of every game scene's world
+    }
+
+    /// Call once a new game scene's world is installed: the closing hook must come after it.
+    void Follow() {
+        if (afterId_) engine_.RemoveHooks(afterId_);
+        mb::engine::FrameHooks after;
+        after.stepPhysics = [this](double) { AfterStep(); };
+        afterId_ = engine_.AddHooks(std::move(after));
+        skip_ = 0;
+        window_ = 0;
+    }
+
+    long gameSteps = 0;
+    double gameMicros = 0;
+    long sampledGameSteps = 0;
+    double sampledGameMicros = 0;
+    long bareSteps = 0;
+    double bareMicros = 0;
+    long replays = 0;
+    long bodiesReplayed = 0;
+    /// Wall time the replays took, kept out of the frame times.
+    Clock::duration spent{};
+
+private:
+    void AfterStep() {
+        const auto now = Clock::now();
+        const double micros = Micros(now - started_);
+        ++gameSteps;
+        gameMicros += micros;
+        if (skip_ > 0) {
+            --skip_;
+        } else if (window_ > 0) {
+            --window_;
+            ++sampledGameSteps;
+            sampledGameMicros += micros;
+        }
+        CS_PlayController* pc = Play();
+        mb::physics::PhysicsWorld* world = mb::physics::PhysicsWorld::Current();
+        if (!pc || !world || !pc->b_GameOn || pc->gameOverStage != CS_PlayController::kPlaying) return;
+        if (++sinceReplay_ < kSampleEvery || window_ > 0) return;
+        sinceReplay_ = 0;
+        Replay(world->box2d());
+        spent += Clock::now() - now;
+    }
+
+    // The game's next step warms its contacts as the copy's first step does; both time the
+    // kReplaySteps after that, from the same bodies.
+    void Replay(const b2World& source) {
+        std::unique_ptr<b2World> copy = CopyWorld(source);
+        const float step = static_cast<float>(Time::kFixedStep);
+        copy->Step(step, game_layout::kVelocityIterations, game_layout::kPositionIterations);
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kReplaySteps; ++i)
+            copy->Step(step, game_layout::kVelocityIterations, game_layout::kPositionIterations);
+        bareMicros += Micros(Clock::now() - t0);
+        bareSteps += kReplaySteps;
+        bodiesReplayed += copy->GetBodyCount();
+        ++replays;
+        skip_ = 1;
+        window_ = kReplaySteps;
+    }
+
+    Engine& engine_;
+    int afterId_ = 0;
+    Clock::time_point started_;
+    int sinceReplay_ = 0;
+    int skip_ = 0;
+    int window_ = 0;
+};
+
+double Percentile(const std::vector<double>& sorted, double p) {
+    if (sorted.empty()) return 0;
+    const size_t i = std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size())));
+    return sorted[i];
+}
+
+/// Peak resident memory from the kernel, in MiB (VmHWM), or -1 where it cannot be read.
+double PeakMemoryMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return -1;
+}
+
+struct Run {
+    HeadlessDriver& driver;
+    StepMeter& meter;
+    std::vector<double> frameMs;
+    long frames = 0;
+
+    /// One frame, timed without the replays it ran.
+    void Frame() {
+        const Clock::duration spentBefore = meter.spent;
+        const auto t0 = Clock::now();
+        driver.RunFrames(1);
+        const Clock::duration took = Clock::now() - t0 - (meter.spent - spentBefore);
+        frameMs.push_back(std::chrono::duration<double, std::milli>(took).count());
+        ++frames;
+    }
+    bool Send(const json& command) { return driver.Handle(command.dump()).value("ok", false); }
+    bool Key(const char* key) { return Send({{"op", "key"}, {"key", key}}); }
+    bool Click(const char* name) { return Send({{"op", "click"}, {"name", name}}); }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int games = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 1u;
+    const int ups = argc > 3 ? std::clamp(std::atoi(argv[3]), 0, 100) : 1;
+    const bool drawEveryFrame = argc > 4 && std::atoi(argv[4]) != 0;
+    const auto folder = std::filesystem::temp_directory_path() / ("mb-autoplay-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto settings = folder / "settings-developer.json";
+    std::ofstream(settings) << R"({"developer": {"autoPlay": true}})";
+    mb::log::SetStderr(false);
+
+    std::vector<std::string> args = {"--headless", "--data-dir", (folder / "data").string(), "--seed",
+                                     std::to_string(seed), "--settings", settings.string(), "--platform", "editor"};
+    if (drawEveryFrame) args.push_back("--draw-every-frame");
+    Options options;
+    std::string error;
+    if (!ParseOptions(args, options, error)) {
+        std::fprintf(stderr, "options: %s\n", error.c_str());
+        return 1;
+    }
+    const float wantedScale = 1.0f + 10.0f * static_cast<float>(ups);
+    std::printf("conditions: %d games, seed %u, 540x960 headless unthrottled, %s, time scale %.0f (%d up-arrow "
+                "press%s a game), default settings + developer.autoPlay\n",
+                games, seed, drawEveryFrame ? "every frame drawn" : "frames drawn on demand", wantedScale, ups,
+                ups == 1 ? "" : "es");
+
+    int status = 0;
+    int played = 0;
+    long drops = 0;
+    double gameSeconds = 0;
+    GameHash all;
+    std::vector<int> scores;
+    Clock::duration wall{};
+    std::vector<double> frameMs;
+    long frames = 0;
+    StepMeter* meterSeen = nullptr;
+    {
+        App app(options);
+        if (!app.Init(error)) {
+            std::fprintf(stderr, "init: %s\n", error.c_str());
+            return 1;
+        }
+        HeadlessDriver driver(app);
+        StepMeter meter(app.engine());
+        meterSeen = &meter;
+        Run run{driver, meter, {}, 0};
+
+        const auto start = Clock::now();
+        const double clockAtStart = Time::time().Seconds();
+        mb::engine::Ref<CS_PlayController> previous;
+        for (; played < games && status == 0; ++played) {
+            // A fresh game scene: its controller has made its pool and the old one is gone.
+            int f = 0;
+            for (; f < kMaxFramesToLoad && !(Play() && !previous && Play()->pool_Bubble.size() == 100); ++f) run.Frame();
+            if (f == kMaxFramesToLoad) {
+                std::fprintf(stderr, "game %d: the game scene did not load\n", played + 1);
+                status = 1;
+                break;
+            }
+            meter.Follow();
+            CS_PlayController* pc = Play();
+            previous = pc;
+
+            // The start button, pressed again while the fade from black still takes the presses.
+            for (f = 0; f < kMaxFramesToLoad && !pc->CurrentBubble; ++f) {
+                if (f % 10 == 0) run.Click("Click_StartButton");
+                run.Frame();
+            }
+            if (!pc->CurrentBubble) {
+                std::fprintf(stderr, "game %d: the start button dealt no piece\n", played + 1);
+                status = 1;
+                break;
+            }
+            for (int i = 0; i < 100 && Time::timeScale() < wantedScale; ++i) {
+                run.Key("up");
+                run.Frame();
+            }
+            run.Key("a");
+
+            GameHash game;
+            long gameDrops = 0;
+            mb::GameTime lastDrop = pc->lastDropedTime;
+            for (f = 0; f < kMaxFramesPerGame && pc->gameOverStage == CS_PlayController::kPlaying; ++f) {
+                run.Frame();
+                if (pc->lastDropedTime != lastDrop && !pc->list_Active_Bubbles.empty()) {
+                    lastDrop = pc->lastDropedTime;
+                    const CS_Bubble* dropped = pc->list_Active_Bubbles.back();
+                    game.Add(static_cast<uint64_t>(dropped->myNumber));
+                    game.Add(std::bit_cast<uint32_t>(dropped->gameObject()->position().x));
+                    ++gameDrops;
+                }
+            }
+            if (pc->gameOverStage == CS_PlayController::kPlaying) {
+                std::fprintf(stderr, "game %d: no game over after %d frames\n", played + 1, kMaxFramesPerGame);
+                status = 1;
+                break;
+            }
+            const size_t piecesAtEnd = pc->list_Active_Bubbles.size();
+            for (f = 0; f < kMaxFramesToPanel && pc->gameOverStage != CS_PlayController::kPanelShown; ++f) run.Frame();
+            if (pc->gameOverStage != CS_PlayController::kPanelShown) {
+                std::fprintf(stderr, "game %d: the game-over panel never showed\n", played + 1);
+                status = 1;
+                break;
+            }
+            game.Add(static_cast<uint64_t>(pc->Score));
+            game.Add(piecesAtEnd);
+            game.Add(static_cast<uint64_t>(gameDrops));
+            all.Add(game.value);
+            scores.push_back(pc->Score);
+            drops += gameDrops;
+            if (played + 1 < games && !run.Click("go_Button_Retry_Wide")) {
+                std::fprintf(stderr, "game %d: the restart button could not be pressed\n", played + 1);
+                status = 1;
+                break;
+            }
+        }
+        wall = Clock::now() - start;
+        gameSeconds = Time::time().Seconds() - clockAtStart;
+        frameMs = std::move(run.frameMs);
+        frames = run.frames;
+
+        const double w = Seconds(wall);
+        std::printf("games %d  drops %ld  frames %ld  in %.2f s: %.3f games/s, %.0f frames/s, %.1f game s per real s "
+                    "(%.0fx real time)\n",
+                    played, drops, frames, w, played / w, static_cast<double>(frames) / w, gameSeconds / w,
+                    gameSeconds / w);
+        std::string list;
+        for (int s : scores) list += (list.empty() ? "" : " ") + std::to_string(s);
+        std::printf("scores: %s\n", list.c_str());
+        const StepMeter& m = *meterSeen;
+        if (m.gameSteps > 0)
+            std::printf("physics: %ld steps, %.1f us a step through the game (%.1f%% of the run)\n", m.gameSteps,
+                        m.gameMicros / static_cast<double>(m.gameSteps), m.gameMicros / 1e4 / w);
+        if (m.bareSteps > 0 && m.sampledGameSteps > 0)
+            std::printf("physics, %ld replays of %.0f bodies on average: %.1f us a step through the game, %.1f us "
+                        "b2World::Step on a bare copy, ratio %.2f\n",
+                        m.replays, static_cast<double>(m.bodiesReplayed) / static_cast<double>(m.replays),
+                        m.sampledGameMicros / static_cast<double>(m.sampledGameSteps),
+                        m.bareMicros / static_cast<double>(m.bareSteps),
+                        (m.sampledGameMicros / static_cast<double>(m.sampledGameSteps)) /
+                            (m.bareMicros / static_cast<double>(m.bareSteps)));
+    }
+    std::sort(frameMs.begin(), frameMs.end());
+    if (!frameMs.empty())
+        std::printf("frame time: p50 %.3f ms, p90 %.3f ms, p99 %.3f ms, max %.3f ms\n", Percentile(frameMs, 0.50),
+                    Percentile(frameMs, 0.90), Percentile(frameMs, 0.99), frameMs.back());
+    std::printf("peak memory (VmHWM) %.1f MiB\n", PeakMemoryMiB());
+    std::printf("games hash %016llx\n", static_cast<unsigned long long>(all.value));
+    std::filesystem::remove_all(folder);
+    return status;
+}
