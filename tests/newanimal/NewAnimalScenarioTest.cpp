@@ -334,7 +334,8 @@ TEST_F(NewAnimalScenario, AnEleventhLaunchOnAStillFlyingEntryAddsNothing) {
     Frames(200);
     EXPECT_EQ(Controller()->Bomb, 10);
     EXPECT_EQ(State()["bomb"]["badges"][0], "x10");
-    for (const json& entry : Popped()["pool"]) EXPECT_EQ(entry["shown"], false);
+    const json popped = Popped();   // the loop must not walk a destroyed temporary
+    for (const json& entry : popped["pool"]) EXPECT_EQ(entry["shown"], false);
 
     // A landed entry flies again.
     Popup()->ShowFlyingBomb(0.1f);
