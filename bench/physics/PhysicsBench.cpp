@@ -1,9 +1,14 @@
-// Measures what the adapter adds around b2World::Step: a board of 50 or 100 settled circle
-// pieces in the play box, stepped alternately through PhysicsWorld::Step (flush, the marked
-// objects' teleports, step, the awake bodies' write-back, delivery) and through the bare
-// b2World::Step on the same bodies. Prints the median cost per step of each and their ratio,
-// with sleeping allowed (a settled board sleeps) and with sleeping off (every body is solved
-// every step).
+// What the adapter adds around b2World::Step. A box and 50 or 100 pieces are built through the
+// adapter with the game's settings (gravity, iterations, masses, drag, friction, bounce, radii of
+// the first five levels, pieces as children of one root, each with a child for its face and a
+// component that hears its contacts), then an exact copy of the resulting Box2D bodies is made in
+// a bare b2World (same creation order, fixtures, mass data; no listener). Both are stepped over the
+// same steps, alternately in short chunks: while the pieces fall and jostle (everything awake),
+// then once the board has settled and sleeps. Each run starts from a fresh build; the figures are
+// medians over the runs. At the end of each run both worlds must still hold the same poses, bit
+// for bit, or the comparison was not like with like.
+//
+//   physics_bench [runs=7]
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
 #include "platform/physics/BoxCollider2D.h"
@@ -12,87 +17,294 @@
 #include "platform/physics/Rigidbody2D.h"
 
 #include <box2d/box2d.h>
+#include <sys/utsname.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#ifndef MB_BUILD_TYPE
+#define MB_BUILD_TYPE "unknown"
+#endif
+
 using namespace mb;
 using namespace mb::physics;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kSettleSteps = 1500;   // 30 s of game time
-constexpr int kRounds = 25;
-constexpr int kStepsPerRound = 200;
+// The game's play settings, kept in step with the game scene's own.
+constexpr Vec2 kGravity = {0, -20};
+constexpr int kVelocityIterations = 10;
+constexpr int kPositionIterations = 8;
+constexpr float kMass = 100;
+constexpr float kFriction = 0.5f;
+constexpr float kBounce = 0.05f;
+constexpr float kDrag = 0.1f;
+constexpr float kAngularDrag = 0.8f;
+constexpr std::array<float, 5> kRadius = {0.45f, 0.6f, 0.78f, 0.95f, 1.15f};
+constexpr float kFloorY = -6.5f;
+constexpr float kHalfWidth = 5;
 constexpr float kStep = 0.02f;
+
+constexpr int kAwakeChunk = 10;      // steps timed in one go before switching worlds
+constexpr int kSettledChunk = 50;    // a settled step is short: more of them between switches
+constexpr int kAwakeSteps = 150;     // the first 3 s: falling and jostling
+constexpr int kMaxSettleSteps = 6000;
+constexpr int kSettledSteps = 2000;
+constexpr double kAwakeTarget = 1.10;
+constexpr double kSettledTarget = 1.05;
+
+class ContactCounter : public engine::Component {
+public:
+    void OnCollisionEnter(const engine::Collision&) override { ++count; }
+    long count = 0;
+};
 
 void AddBox(engine::Scene& scene, const char* name, Vec2 at, Vec2 size) {
     engine::Object* o = scene.CreateObject(name);
     o->SetPosition({at.x, at.y, 0});
-    o->AddComponent<BoxCollider2D>()->SetSize(size);
+    auto* box = o->AddComponent<BoxCollider2D>();
+    box->SetSize(size);
+    box->SetFriction(kFriction);
+    box->SetRestitution(0);
+}
+
+/// A bare world with the same bodies, made in the same order (Box2D lists the newest first), so
+/// that both step through the same contacts in the same order.
+std::unique_ptr<b2World> CopyWorld(const b2World& source) {
+    auto copy = std::make_unique<b2World>(source.GetGravity());
+    std::vector<const b2Body*> bodies;
+    for (const b2Body* b = source.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
+    std::reverse(bodies.begin(), bodies.end());
+    for (const b2Body* body : bodies) {
+        b2BodyDef def;
+        def.type = body->GetType();
+        def.position = body->GetPosition();
+        def.angle = body->GetAngle();
+        def.linearVelocity = body->GetLinearVelocity();
+        def.angularVelocity = body->GetAngularVelocity();
+        def.linearDamping = body->GetLinearDamping();
+        def.angularDamping = body->GetAngularDamping();
+        def.allowSleep = body->IsSleepingAllowed();
+        def.awake = body->IsAwake();
+        def.fixedRotation = body->IsFixedRotation();
+        def.bullet = body->IsBullet();
+        def.enabled = body->IsEnabled();
+        def.gravityScale = body->GetGravityScale();
+        b2Body* made = copy->CreateBody(&def);
+        std::vector<const b2Fixture*> fixtures;
+        for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
+        std::reverse(fixtures.begin(), fixtures.end());
+        for (const b2Fixture* f : fixtures) {
+            b2FixtureDef fd;
+            fd.shape = f->GetShape();
+            fd.density = f->GetDensity();
+            fd.friction = f->GetFriction();
+            fd.restitution = f->GetRestitution();
+            fd.restitutionThreshold = f->GetRestitutionThreshold();
+            fd.isSensor = f->IsSensor();
+            fd.filter = f->GetFilterData();
+            made->CreateFixture(&fd);
+        }
+        if (def.type == b2_dynamicBody) {
+            b2MassData mass;
+            body->GetMassData(&mass);
+            made->SetMassData(&mass);
+        }
+    }
+    return copy;
+}
+
+bool SamePoses(const b2World& a, const b2World& b) {
+    const b2Body* x = a.GetBodyList();
+    const b2Body* y = b.GetBodyList();
+    for (; x && y; x = x->GetNext(), y = y->GetNext()) {
+        const b2Transform& p = x->GetTransform();
+        const b2Transform& q = y->GetTransform();
+        if (std::memcmp(&p, &q, sizeof p) != 0 || x->IsAwake() != y->IsAwake()) return false;
+    }
+    return !x && !y;
+}
+
+int AwakeBodies(const b2World& world) {
+    int awake = 0;
+    for (const b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+        awake += b->GetType() == b2_dynamicBody && b->IsAwake() ? 1 : 0;
+    return awake;
 }
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
-template <class F>
-double MicrosPerStep(F&& step) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kStepsPerRound; ++i) step();
-    const auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::micro>(t1 - t0).count() / kStepsPerRound;
+struct Phase {
+    double adapterMicros = 0;   // per step
+    double bareMicros = 0;
+    double awakeBodies = 0;     // on average over the timed steps
+};
+
+struct RunResult {
+    Phase awake, settled;
+    int settleSteps = 0;
+    long contacts = 0;
+    bool samePoses = false;
+};
+
+class Board {
+public:
+    explicit Board(int pieces) {
+        engine::SceneManager::Register("PhysicsBench", [](engine::Scene&) {});
+        engine::SceneManager::LoadScene("PhysicsBench", engine::LoadMode::Single);
+        engine_.RunFrame(0);
+        world_.SetIterations(kVelocityIterations, kPositionIterations);
+        engine::Scene& scene = *engine::SceneManager::GetActiveScene();
+        // Pieces first, so that the bodies and the fixtures are made in the same order.
+        engine::Object* root = scene.CreateObject("root_Bubble");
+        for (int i = 0; i < pieces; ++i) {
+            const int column = i % 8, row = i / 8;
+            engine::Object* o = root->CreateChild("Bubble");
+            const float jitter = 0.07f * static_cast<float>((i * 7) % 5) - 0.14f;
+            o->SetPosition({-4.0f + 1.14f * static_cast<float>(column) + jitter, kFloorY + 1.5f + 2.4f * static_cast<float>(row), 0});
+            auto* rb = o->AddComponent<Rigidbody2D>();
+            rb->SetMass(kMass);
+            rb->SetDrag(kDrag);
+            rb->SetAngularDrag(kAngularDrag);
+            auto* col = o->AddComponent<CircleCollider2D>();
+            col->SetFriction(kFriction);
+            col->SetRestitution(kBounce);
+            col->SetRadius(kRadius[static_cast<size_t>((i * 3) % 5)]);
+            o->CreateChild("sr_Main");
+            counters_.push_back(o->AddComponent<ContactCounter>());
+        }
+        const float wallHeight = 2.4f * static_cast<float>(pieces / 8 + 2) + 4;
+        AddBox(scene, "floor", {0, kFloorY - 0.5f}, {2 * kHalfWidth + 2, 1});
+        AddBox(scene, "wallL", {-kHalfWidth - 0.5f, kFloorY + wallHeight / 2}, {1, wallHeight});
+        AddBox(scene, "wallR", {kHalfWidth + 0.5f, kFloorY + wallHeight / 2}, {1, wallHeight});
+        world_.Flush();
+        bare_ = CopyWorld(world_.box2d());
+    }
+
+    /// Times `steps` steps of each world, alternately in chunks of `chunk`.
+    Phase Time(int steps, int chunk) {
+        Phase phase;
+        double adapter = 0, bare = 0;
+        long awake = 0;
+        for (int done = 0; done < steps; done += chunk) {
+            const int n = std::min(chunk, steps - done);
+            awake += static_cast<long>(AwakeBodies(*bare_)) * n;
+            auto t0 = Clock::now();
+            for (int i = 0; i < n; ++i) world_.Step(kStep);
+            auto t1 = Clock::now();
+            for (int i = 0; i < n; ++i) bare_->Step(kStep, kVelocityIterations, kPositionIterations);
+            auto t2 = Clock::now();
+            adapter += std::chrono::duration<double, std::micro>(t1 - t0).count();
+            bare += std::chrono::duration<double, std::micro>(t2 - t1).count();
+        }
+        phase.adapterMicros = adapter / steps;
+        phase.bareMicros = bare / steps;
+        phase.awakeBodies = static_cast<double>(awake) / steps;
+        return phase;
+    }
+
+    /// Steps both until every piece sleeps; the number of steps it took, or -1.
+    int Settle() {
+        for (int i = 0; i < kMaxSettleSteps; ++i) {
+            if (AwakeBodies(world_.box2d()) == 0 && AwakeBodies(*bare_) == 0) return i;
+            world_.Step(kStep);
+            bare_->Step(kStep, kVelocityIterations, kPositionIterations);
+        }
+        return -1;
+    }
+
+    bool SamePoses() { return ::SamePoses(world_.box2d(), *bare_); }
+    long Contacts() const {
+        long n = 0;
+        for (const ContactCounter* c : counters_) n += c->count;
+        return n;
+    }
+
+private:
+    engine::Engine engine_;
+    PhysicsWorld world_{kGravity};
+    std::unique_ptr<b2World> bare_;
+    std::vector<ContactCounter*> counters_;
+};
+
+RunResult RunOnce(int pieces) {
+    Board board(pieces);
+    RunResult r;
+    r.awake = board.Time(kAwakeSteps, kAwakeChunk);
+    r.settleSteps = board.Settle();
+    r.settled = board.Time(kSettledSteps, kSettledChunk);
+    r.contacts = board.Contacts();
+    r.samePoses = board.SamePoses();
+    return r;
 }
 
-void Run(int pieces, bool sleepingAllowed) {
-    engine::Engine engine;
-    PhysicsWorld world;
-    engine::SceneManager::Register("Bench", [](engine::Scene&) {});
-    engine::SceneManager::LoadScene("Bench", engine::LoadMode::Single);
-    engine.RunFrame(0);
-    engine::Scene& scene = *engine::SceneManager::GetActiveScene();
-
-    AddBox(scene, "floor", {0, -0.5f}, {12, 1});
-    AddBox(scene, "wallL", {-5.5f, 10}, {1, 22});
-    AddBox(scene, "wallR", {5.5f, 10}, {1, 22});
-    for (int i = 0; i < pieces; ++i) {
-        engine::Object* o = scene.CreateObject("piece" + std::to_string(i));
-        const float radius = 0.3f + 0.05f * static_cast<float>(i % 4);
-        o->SetPosition({-4.2f + 0.93f * static_cast<float>(i % 10), 0.5f + 1.0f * static_cast<float>(i / 10), 0});
-        auto* rb = o->AddComponent<Rigidbody2D>();
-        rb->SetMass(100);
-        rb->SetSleepingAllowed(sleepingAllowed);
-        o->AddComponent<CircleCollider2D>()->SetRadius(radius);
+std::string FirstLine(const char* path, const char* key) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) != 0) continue;
+        const size_t value = line.find_first_not_of(" \t", line.find(':') + 1);
+        return value == std::string::npos ? "?" : line.substr(value);
     }
-    for (int i = 0; i < kSettleSteps; ++i) world.Step(kStep);
+    return "?";
+}
 
-    b2World& raw = world.box2d();
-    int awake = 0;
-    for (b2Body* b = raw.GetBodyList(); b; b = b->GetNext()) awake += b->IsAwake() ? 1 : 0;
-
-    std::vector<double> adapter, bare;
-    for (int r = 0; r < kRounds; ++r) {
-        adapter.push_back(MicrosPerStep([&] { world.Step(kStep); }));
-        bare.push_back(MicrosPerStep([&] {
-            raw.Step(kStep, PhysicsWorld::kDefaultVelocityIterations, PhysicsWorld::kDefaultPositionIterations);
-        }));
+void Report(const char* label, int pieces, const std::vector<RunResult>& runs, Phase RunResult::*phase,
+            double target) {
+    std::vector<double> adapter, bare, ratio, awake;
+    for (const RunResult& r : runs) {
+        const Phase& p = r.*phase;
+        adapter.push_back(p.adapterMicros);
+        bare.push_back(p.bareMicros);
+        ratio.push_back(p.adapterMicros / p.bareMicros);
+        awake.push_back(p.awakeBodies);
     }
-    const double a = Median(adapter), b = Median(bare);
-    std::printf("%-22s %3d pieces (%3d bodies awake): adapter %8.2f us/step, b2World::Step %8.2f us/step, "
-                "ratio %.3f\n",
-                sleepingAllowed ? "sleeping allowed" : "sleeping off", pieces, awake, a, b, a / b);
+    const double m = Median(ratio);
+    std::printf("%3d pieces, %-8s (%5.1f awake): adapter %8.2f us/step, b2World::Step %8.2f us/step, ratio %.3f "
+                "(runs %.3f-%.3f), target %.2f: %s\n",
+                pieces, label, Median(awake), Median(adapter), Median(bare), m,
+                *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()), target,
+                m <= target ? "met" : "MISSED");
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 100) : 7;
+    utsname host{};
+    uname(&host);
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    std::printf("conditions: %s %s, %s, %ld cores, load %.2f; build %s; %d runs a case, median; "
+                "%d steps awake then %d settled, timed alternately in chunks of %d and %d\n",
+                host.sysname, host.machine, FirstLine("/proc/cpuinfo", "model name").c_str(), sysconf(_SC_NPROCESSORS_ONLN),
+                load, MB_BUILD_TYPE, runs, kAwakeSteps, kSettledSteps, kAwakeChunk, kSettledChunk);
+    int status = 0;
     for (int pieces : {50, 100}) {
-        Run(pieces, true);
-        Run(pieces, false);
+        std::vector<RunResult> results;
+        for (int r = 0; r < runs; ++r) results.push_back(RunOnce(pieces));
+        Report("awake", pieces, results, &RunResult::awake, kAwakeTarget);
+        Report("settled", pieces, results, &RunResult::settled, kSettledTarget);
+        const RunResult& first = results.front();
+        bool same = true;
+        for (const RunResult& r : results) same = same && r.samePoses;
+        std::printf("    settled after %d steps, %ld contacts delivered, poses identical to the bare copy: %s\n",
+                    first.settleSteps, first.contacts, same ? "yes" : "NO");
+        if (!same || first.settleSteps < 0) status = 1;
     }
-    return 0;
+    return status;
 }

@@ -1,60 +1,82 @@
-// Start-up benchmark: the time from process start to the first drawn frame of the master
-// scene, headless and (when a display is there) windowed, and the peak memory of the run.
-// Each measurement runs in a fresh child process (timed from the fork), so nothing is warm
-// but the disk cache. The windowed figure includes the boot scene's 0.1 s wait.
-//   bench_startup [runs]
-#include "app/App.h"
+// Start-up benchmark: from process start (the fork) to the first drawn frame, to the master
+// scene's first frame and to a start button a player can press (the play screen waiting, no
+// loading panel, no fade over it), headless and (when a display is there) windowed, with the
+// peak memory of the run. Frames are paced as the windowed loop paces them, so the design's
+// waits (0.1 s boot, 1 s after the login-time read, the 1 s fade) take their real time.
+// Each measurement runs in a fresh child process, so nothing is warm but the disk cache.
+//   bench_startup [runs] [--trace]   (--trace: one windowed or headless run printing its slow frames)
+#include "bench/memory/GameRun.h"
+
 #include "platform/engine/Engine.h"
-#include "platform/log/Log.h"
+#include "platform/engine/Scene.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sys/resource.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
-// One start-up in this process; writes "milliseconds peak_kib" to the pipe.
+constexpr int kWidth = 540, kHeight = 960;
+constexpr double kWaits = 0.1 + 1.0 + 1.0;
+constexpr double kPressableTarget = kWaits + 0.2, kFirstFrameTarget = 0.15;
+
+struct Times {
+    double firstFrame = 0, master = 0, pressable = 0;
+    long peakKib = 0;
+};
+
+std::string SceneList() {
+    std::string names;
+    for (int i = 0; i < mb::engine::SceneManager::sceneCount(); ++i)
+        names += " " + mb::engine::SceneManager::GetSceneAt(i)->name();
+    return names;
+}
+
 [[noreturn]] void Child(bool headless, int fd, Clock::time_point started) {
-    mb::log::SetStderr(false);
-    const auto folder = std::filesystem::temp_directory_path() / ("mb-bench-startup-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    Options options;
-    options.headless = headless;
-    options.dataDir = folder;
-    App app(options);
+    bench::GameRun run(headless, kWidth, kHeight);
     std::string error;
-    if (!app.Init(error)) {
+    if (!run.Init(error)) {
         std::fprintf(stderr, "cannot start: %s\n", error.c_str());
         ::_exit(1);
     }
-    // The frame that builds the master scene also draws it.
-    auto last = Clock::now();
-    for (int frame = 0; frame < 10000; ++frame) {
-        const auto now = Clock::now();
-        app.Frame(headless ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count());
-        last = now;
+    Times t;
+    const double initialised = bench::SecondsSince(started);
+    run.Frame();
+    t.firstFrame = bench::SecondsSince(started);
+    if (std::getenv("MB_STARTUP_TRACE"))
+        std::fprintf(stderr, "  set-up (window, renderer, services) done at %.0f ms, first frame drawn at %.0f ms\n",
+                     initialised * 1000, t.firstFrame * 1000);
+    const bool trace = std::getenv("MB_STARTUP_TRACE") != nullptr;
+    bool ok = false;
+    for (int frame = 1; frame < 100000 && bench::SecondsSince(started) < 60; ++frame) {
         auto* master = mb::engine::SceneManager::GetSceneByName("Scene_Master");
-        if (master && master->isLoaded()) break;
+        if (t.master == 0 && master && master->isLoaded()) t.master = bench::SecondsSince(started);
+        if (run.StartPressable()) {
+            ok = true;
+            break;
+        }
+        const double spent = run.Frame();
+        // Where the time beyond the waits goes: the frames that took more than two frames' time.
+        if (trace && spent > 0.033)
+            std::fprintf(stderr, "  frame %4d at %6.0f ms took %5.0f ms; scenes:%s\n", frame,
+                         bench::SecondsSince(started) * 1000, spent * 1000, SceneList().c_str());
     }
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const std::string line = std::to_string(ms) + " " + std::to_string(usage.ru_maxrss) + "\n";
-    if (::write(fd, line.data(), line.size()) < 0) ::_exit(1);
-    std::filesystem::remove_all(folder);
+    if (!ok) ::_exit(1);
+    t.pressable = bench::SecondsSince(started);
+    t.peakKib = bench::PeakResidentKib();
+    char line[160];
+    const int n = std::snprintf(line, sizeof line, "%f %f %f %ld\n", t.firstFrame, t.master, t.pressable, t.peakKib);
+    if (::write(fd, line, static_cast<size_t>(n)) < 0) ::_exit(1);
     ::_exit(0);
 }
 
-bool Measure(bool headless, double& ms, long& peakKib) {
+bool Measure(bool headless, Times& t) {
     int fds[2];
     if (::pipe(fds) != 0) return false;
     std::fflush(stdout);   // the child must not print our buffered lines again
@@ -65,37 +87,52 @@ bool Measure(bool headless, double& ms, long& peakKib) {
         Child(headless, fds[1], started);
     }
     ::close(fds[1]);
-    char buffer[128] = {};
+    char buffer[256] = {};
     const ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return n > 0 && std::sscanf(buffer, "%lf %ld", &ms, &peakKib) == 2;
+    return n > 0 && std::sscanf(buffer, "%lf %lf %lf %ld", &t.firstFrame, &t.master, &t.pressable, &t.peakKib) == 4;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 void Report(const char* kind, bool headless, int runs) {
-    std::vector<double> times;
+    std::vector<double> first, master, pressable;
     long peak = 0;
     for (int i = 0; i < runs; ++i) {
-        double ms = 0;
-        long kib = 0;
-        if (!Measure(headless, ms, kib)) {
+        Times t;
+        if (!Measure(headless, t)) {
             std::printf("%-9s could not start\n", kind);
             return;
         }
-        times.push_back(ms);
-        peak = std::max(peak, kib);
+        first.push_back(t.firstFrame);
+        master.push_back(t.master);
+        pressable.push_back(t.pressable);
+        peak = std::max(peak, t.peakKib);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("%-9s start to master scene's first frame: median %.1f ms, best %.1f ms, worst %.1f ms "
-                "(%d runs); peak memory %.1f MiB\n",
-                kind, times[times.size() / 2], times.front(), times.back(), runs, peak / 1024.0);
+    const double f = Median(first), p = Median(pressable);
+    std::printf("%-9s [%dx%d, default settings, medians of %d runs]\n", kind, kWidth, kHeight, runs);
+    std::printf("  first drawn frame      %6.0f ms  target %4.0f ms  ratio %.2f\n", f * 1000, kFirstFrameTarget * 1000,
+                f / kFirstFrameTarget);
+    std::printf("  master scene's frame   %6.0f ms\n", Median(master) * 1000);
+    std::printf("  pressable start button %6.0f ms  target %4.0f ms (waits %.1f s + 0.2 s)  ratio %.2f; "
+                "beyond the waits %.0f ms (best %.0f, worst %.0f)\n",
+                p * 1000, kPressableTarget * 1000, kWaits, p / kPressableTarget, (p - kWaits) * 1000,
+                (*std::min_element(pressable.begin(), pressable.end()) - kWaits) * 1000,
+                (*std::max_element(pressable.begin(), pressable.end()) - kWaits) * 1000);
+    std::printf("  peak memory to there   %6.1f MiB\n", peak / 1024.0);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    if (argc > 2 && std::string(argv[2]) == "--trace") ::setenv("MB_STARTUP_TRACE", "1", 1);
+    std::printf("machine: %s\n", bench::MachineLine().c_str());
     Report("headless", true, runs);
     if (std::getenv("DISPLAY")) Report("windowed", false, runs);
     else std::printf("windowed  skipped: no DISPLAY (run under xvfb-run to measure it)\n");

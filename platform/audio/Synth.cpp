@@ -101,10 +101,14 @@ double Frequency(int midi) {
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
 
-std::vector<float> RenderNote(const Instrument& instrument, double frequency, double held, float velocity) {
+namespace {
+
+// Renders one note sample by sample into `emit(frame, sample)`, so a track mixes its notes
+// straight into its own buffer instead of holding each note's samples on the side.
+template <class Emit>
+void ForEachNoteSample(const Instrument& instrument, double frequency, double held, float velocity, Emit emit) {
     const double total = std::max(0.0, held) + std::max(0.0, instrument.envelope.release);
     const auto frames = static_cast<size_t>(std::ceil(total * kRate));
-    std::vector<float> out(frames);
     NoiseSource noise{instrument.noiseSeed ? instrument.noiseSeed : 1};
     const double filterCoefficient =
         instrument.lowPassHz > 0 ? 1.0 - std::exp(-kTwoPi * instrument.lowPassHz / kRate) : 1.0;
@@ -121,10 +125,21 @@ std::vector<float> RenderNote(const Instrument& instrument, double frequency, do
         double v = Oscillator(instrument.wave, phase, dt, noise);
         filtered += filterCoefficient * (v - filtered);
         v = filtered;
-        out[i] = static_cast<float>(v * instrument.envelope.Level(t, held) * instrument.gain * velocity);
+        emit(i, static_cast<float>(v * instrument.envelope.Level(t, held) * instrument.gain * velocity));
         phase += dt;
         if (phase >= 1.0) phase -= 1.0;
     }
+}
+
+size_t NoteFrames(const Instrument& instrument, double held) {
+    return static_cast<size_t>(std::ceil((std::max(0.0, held) + std::max(0.0, instrument.envelope.release)) * kRate));
+}
+
+} // namespace
+
+std::vector<float> RenderNote(const Instrument& instrument, double frequency, double held, float velocity) {
+    std::vector<float> out(NoteFrames(instrument, held));
+    ForEachNoteSample(instrument, frequency, held, velocity, [&out](size_t i, float v) { out[i] = v; });
     return out;
 }
 
@@ -205,9 +220,16 @@ std::vector<float> Track::Render(bool loop) const {
     const double secondsPerBeat = 60.0 / bpm_;
     std::vector<float> out(static_cast<size_t>(std::llround(beats() * secondsPerBeat * kRate)));
     for (const Event& e : events_) {
-        const std::vector<float> note =
-            RenderNote(instruments_[static_cast<size_t>(e.instrument)], Frequency(e.midi), e.beats * secondsPerBeat, e.velocity);
-        MixInto(out, note, static_cast<size_t>(std::llround(e.beat * secondsPerBeat * kRate)), 1.0f, loop);
+        // The same sums as mixing each rendered note in, without holding the note on its own.
+        const Instrument& instrument = instruments_[static_cast<size_t>(e.instrument)];
+        const double held = e.beats * secondsPerBeat;
+        const auto offset = static_cast<size_t>(std::llround(e.beat * secondsPerBeat * kRate));
+        if (loop && out.empty()) continue;
+        if (!loop && offset + NoteFrames(instrument, held) > out.size()) out.resize(offset + NoteFrames(instrument, held));
+        const size_t size = out.size();
+        ForEachNoteSample(instrument, Frequency(e.midi), held, e.velocity, [&](size_t i, float v) {
+            out[loop ? (offset + i) % size : offset + i] += v;
+        });
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include "platform/log/Log.h"
 #include "platform/physics/Box2DConvert.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/ParentFrame.h"
 #include "platform/physics/Rigidbody2D.h"
 
 #include <algorithm>
@@ -361,10 +362,16 @@ void PhysicsWorld::WriteBack() {
     }
     int listed = 0;
     const size_t before = awakeBodies_.size();
+    // Siblings share their parent's pose; a body that is a parent (or further up) drops it.
+    ParentFrame frame;
+    auto writeBack = [&frame](Rigidbody2D* b) {
+        b->listed_ = b->WriteBack(frame);
+        if (const engine::Object* o = b->gameObject()) frame.Moved(*o);
+    };
     for (size_t i = 0; i < before; ++i) {
         Rigidbody2D* b = awakeBodies_[i];
         listed += Simulated(b) ? 1 : 0;
-        b->listed_ = b->WriteBack();
+        writeBack(b);
     }
     // Every body was awake going in: none could be woken.
     if (listed >= simulatedBodies_) {
@@ -375,7 +382,7 @@ void PhysicsWorld::WriteBack() {
     // awake, so they are found from the list and join it; the loop reaches them too.
     for (size_t i = 0; i < awakeBodies_.size(); ++i) {
         Rigidbody2D* b = awakeBodies_[i];
-        if (i >= before) b->listed_ = b->WriteBack();
+        if (i >= before) writeBack(b);
         if (!b->body_ || !b->body_->IsEnabled()) continue;
         for (b2ContactEdge* edge = b->body_->GetContactList(); edge; edge = edge->next) {
             b2Body* other = edge->other;

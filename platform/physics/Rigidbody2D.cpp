@@ -4,6 +4,7 @@
 #include "platform/log/Log.h"
 #include "platform/physics/Box2DConvert.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/ParentFrame.h"
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
@@ -273,23 +274,44 @@ void Rigidbody2D::SyncFromObject(bool force) {
     RememberSynced();
 }
 
-bool Rigidbody2D::WriteBack() {
+bool Rigidbody2D::WriteBack(ParentFrame& frame) {
     if (!body_ || !body_->IsEnabled() || body_->GetType() == b2_staticBody) return false;
     engine::Object* object = gameObject();
+    const engine::Object& view = *object;
     const b2Vec2& p = body_->GetPosition();
-    const Vec3 before = std::as_const(*object).position();
-    const float z = before.z;
-    steppedFrom_ = before.xy();
-    steppedFromRotation_ = std::as_const(*object).rotation();
+    const float angle = body_->GetAngle() * kRadToDeg;
+    const engine::Object* parent = view.parent();
     // Our own write is no move by code (children still hear of it as one).
     world_->writingBack_ = this;
-    object->SetPosition({p.x, p.y, z});
-    object->SetRotation(body_->GetAngle() * kRadToDeg);
-    world_->writingBack_ = nullptr;
-    if (!moved_) object->ClearTransformMark();
-    RememberSynced();
-    steppedTo_ = std::as_const(*object).position().xy();
-    steppedToRotation_ = std::as_const(*object).rotation();
+    if (!parent) {
+        const engine::Transform& now = view.transform();
+        steppedFrom_ = now.localPosition.xy();
+        steppedFromRotation_ = now.localRotation;
+        object->SetPosition({p.x, p.y, now.localPosition.z});
+        object->SetRotation(angle);
+        world_->writingBack_ = nullptr;
+        if (!moved_) object->ClearTransformMark();
+        synced_.local = view.transform();
+        steppedTo_ = synced_.local.localPosition.xy();
+        steppedToRotation_ = synced_.local.localRotation;
+    } else {
+        // A child: the same sums as SetPosition and position(), on its parent's pose read once
+        // for every child of it that this write-back places.
+        frame.Use(*parent);
+        const Vec3 before = frame.Position(view.transform().localPosition);
+        steppedFrom_ = before.xy();
+        steppedFromRotation_ = frame.Rotation(view.transform().localRotation);
+        object->transform().localPosition = frame.LocalPosition({p.x, p.y, before.z});
+        object->transform().localRotation = frame.LocalRotation(angle);
+        world_->writingBack_ = nullptr;
+        if (!moved_) object->ClearTransformMark();
+        synced_.local = view.transform();
+        synced_.position = frame.Position(synced_.local.localPosition);
+        synced_.rotation = frame.Rotation(synced_.local.localRotation);
+        synced_.scale = frame.Scale(synced_.local.localScale);
+        steppedTo_ = synced_.position.xy();
+        steppedToRotation_ = synced_.rotation;
+    }
     steppedAt_ = world_->steps_;
     // A body that fell asleep in this step still moved during it: written once more, then dropped.
     return body_->IsAwake();

@@ -16,6 +16,7 @@ class b2Body;
 namespace mb::physics {
 
 class Collider2D;
+class ParentFrame;
 class PhysicsWorld;
 
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
@@ -88,8 +89,9 @@ private:
     void ApplyMass();
     /// Teleports the body when code moved the object since the last write-back.
     void SyncFromObject(bool force);
-    /// Copies the body's place to the object; false once the body sleeps or is off.
-    bool WriteBack();
+    /// Copies the body's place to the object; false once the body sleeps or is off. `frame` holds
+    /// the pose of the parent placed last, kept from one body to the next.
+    bool WriteBack(ParentFrame& frame);
     void MarkDirty();
     /// Something may have woken the body: it is written back after the next step.
     void Wake();

@@ -153,6 +153,10 @@ void Renderer::DrawTexture(Texture& texture, const Rect* source, Rect dest, floa
     largestDrawSide_ = std::max({largestDrawSide_, copy->dest.w, copy->dest.h});
     SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
     SDL_SetTextureAlphaMod(t, Byte(tint.a));
+    // An opaque picture drawn upright at full alpha covers what is under it: a plain copy does
+    // the same for less (a turned one leaves corners that must stay blended).
+    const bool cover = texture.opaque() && Byte(tint.a) == 255 && degrees == 0;
+    SDL_SetTextureBlendMode(t, cover ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const SDL_Rect src{static_cast<int>(copy->source.x), static_cast<int>(copy->source.y),
                        static_cast<int>(copy->source.w), static_cast<int>(copy->source.h)};
     const SDL_FRect dst{copy->dest.x, copy->dest.y, copy->dest.w, copy->dest.h};

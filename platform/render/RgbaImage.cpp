@@ -14,7 +14,9 @@ namespace mb::render {
 
 namespace {
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+// Rounds to the nearest byte; adding a half and truncating does what lround does for these
+// values at a fraction of its cost, and the painter calls this for every pixel it touches.
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 } // namespace
 
@@ -54,6 +56,13 @@ void RgbaImage::Blend(int x, int y, Color c, float coverage) {
     float sa = std::clamp(c.a * coverage, 0.0f, 1.0f);
     if (sa <= 0) return;
     uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+    if (sa >= 1) {   // covers the pixel: what was there does not show
+        p[0] = ToByte(c.r);
+        p[1] = ToByte(c.g);
+        p[2] = ToByte(c.b);
+        p[3] = 255;
+        return;
+    }
     float da = p[3] / 255.0f;
     float outA = sa + da * (1 - sa);
     auto mix = [&](float src, uint8_t dst) {

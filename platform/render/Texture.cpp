@@ -8,8 +8,22 @@
 
 namespace mb::render {
 
+namespace {
+
+bool AllOpaque(const RgbaImage& image) {
+    if (image.empty()) return false;
+    const uint8_t* p = image.data();
+    const size_t bytes = static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()) * 4;
+    for (size_t i = 3; i < bytes; i += 4)
+        if (p[i] != 255) return false;
+    return true;
+}
+
+} // namespace
+
 Texture::Texture(RgbaImage image, std::string name)
-    : name_(std::move(name)), image_(std::move(image)), width_(image_.width()), height_(image_.height()) {}
+    : name_(std::move(name)), image_(std::move(image)), width_(image_.width()), height_(image_.height()),
+      opaque_(AllOpaque(image_)) {}
 
 Texture::~Texture() { Release(); }
 
@@ -32,6 +46,7 @@ void Texture::Replace(RgbaImage image) {
     image_ = std::move(image);
     width_ = image_.width();
     height_ = image_.height();
+    opaque_ = AllOpaque(image_);
     redraw_ = nullptr;   // the redraw would bring back the old pixels
     if (!sameSize) Release();
     dirty_ = true;

@@ -40,6 +40,9 @@ public:
     void DropPixelsOnUpload(std::function<RgbaImage()> redraw);
     /// Whether the pixels are held in memory now (tests watch the dropping with it).
     bool holdsPixels() const { return !image_.empty(); }
+    /// Whether every pixel is fully opaque: such a texture is copied without blending when drawn
+    /// untinted in alpha, which spares the renderer a read of what lies under it.
+    bool opaque() const { return opaque_; }
     /// How many times the pixels went to a renderer (tests watch caches with it).
     int uploadCount() const { return uploads_; }
 
@@ -58,6 +61,7 @@ private:
     SDL_Texture* sdl_ = nullptr;
     uint64_t rendererId_ = 0;
     bool dirty_ = true;
+    bool opaque_ = false;
     int uploads_ = 0;
 };
 

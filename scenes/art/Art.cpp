@@ -15,10 +15,11 @@ namespace mb::art {
 ArtBook BuildArtBook() {
     // Every sprite is drawn on its own from pure pixels, so the pieces are drawn side by side
     // on the machine's cores: this is most of the game's start-up work. No more workers than
-    // cores, since each one holds a picture being drawn at full size.
+    // cores, since each one holds a picture being drawn, and one core is left to the main
+    // thread, which draws the loading frames meanwhile.
     ArtBook book;
     constexpr int kPieces = kSkinCount * kLevelCount * kFaceCount;
-    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kPieces);
+    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, kPieces);
     std::atomic<int> next{0};
     auto drawPieces = [&book, &next] {
         for (int i = next++; i < kPieces; i = next++) {
@@ -34,14 +35,7 @@ ArtBook BuildArtBook() {
     drawPieces();   // this thread helps once the scenery is done
     for (std::thread& t : pool) t.join();
     DrawPanelArt(book);
-    // The pieces are the bulk of the art; once on the renderer they are drawn again only when
-    // something needs their pixels (a new renderer after a headless resize, a tool, a test).
-    for (int skin = 0; skin < kSkinCount; ++skin)
-        for (int level = 0; level < kLevelCount; ++level)
-            for (int face = 0; face < kFaceCount; ++face)
-                book.pieces[skin][level][face]->texture->DropPixelsOnUpload([skin, level, face] {
-                    return DrawPiece(static_cast<Skin>(skin), level, static_cast<Face>(face))->texture->image();
-                });
+    // Every sprite leaves its pixels to the renderer once uploaded (see Bake).
     return book;
 }
 

@@ -1,6 +1,6 @@
 // The game's art book: every sprite the scenes dress themselves with, drawn by our own code with the
-// software painter the first time it is asked for (never per frame). Pieces are drawn at 2x and
-// shrunk for smooth edges; their textures upload to the renderer on first draw.
+// software painter the first time it is asked for (never per frame). Each sprite is drawn at its own
+// pixel size; its texture uploads on first draw and then leaves its pixels to the renderer.
 //
 // Sizes: a piece sprite is kPieceSize pixels square at kPiecePixelsPerUnit, so at scale 1 it is a
 // circle of radius 1 world unit; a scene scales it by the level's radius. Everything else keeps its

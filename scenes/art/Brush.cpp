@@ -1,4 +1,4 @@
-// Colour and shape helpers for the art files, and the 2x bake that every sprite goes through.
+// Colour and shape helpers for the art files, and the bake that every sprite goes through.
 #include "scenes/art/Brush.h"
 
 #include <algorithm>
@@ -51,13 +51,20 @@ void KeepInsideCircle(Painter& painter, Vec2 center, float radius) {
         }
 }
 
+int BakeFactor(int width, int height) { return std::min(width, height) <= 32 ? 2 : 1; }
+
 std::shared_ptr<render::Sprite> Bake(const std::string& name, int width, int height, float pixelsPerUnit,
-                                     const std::function<void(Painter&)>& draw, float unitsAcross, Vec2 pivot) {
-    render::RgbaImage big(width * 2, height * 2);
-    float scale = unitsAcross > 0 ? width * 2 / unitsAcross : 2.0f;
-    Painter painter(big, scale);
-    draw(painter);
-    auto texture = std::make_shared<render::Texture>(big.Downscaled(2), name);
+                                     std::function<void(Painter&)> draw, float unitsAcross, Vec2 pivot) {
+    auto render = [width, height, unitsAcross, draw = std::move(draw)] {
+        const int factor = BakeFactor(width, height);
+        render::RgbaImage image(width * factor, height * factor);
+        const float scale = unitsAcross > 0 ? static_cast<float>(width * factor) / unitsAcross : static_cast<float>(factor);
+        Painter painter(image, scale);
+        draw(painter);
+        return factor > 1 ? image.Downscaled(factor) : image;
+    };
+    auto texture = std::make_shared<render::Texture>(render(), name);
+    texture->DropPixelsOnUpload(std::move(render));
     return render::Sprite::Create(std::move(texture), pixelsPerUnit, pivot, name);
 }
 

@@ -36,10 +36,16 @@ void FillTurnedEllipse(Painter& painter, Vec2 center, Vec2 radii, float degrees,
 /// Clears everything outside a circle (drawing units), with a soft one-pixel edge.
 void KeepInsideCircle(Painter& painter, Vec2 center, float radius);
 
-/// Draws at twice `width` × `height` pixels, shrinks to the final size and wraps it as a sprite.
-/// `unitsAcross` is how many drawing units span the width (0: one unit per final pixel).
+/// Draws `width` × `height` pixels and wraps them as a sprite. The painter's own soft edges are
+/// enough at that size; only thin sprites are drawn at twice the size and shrunk, since there a
+/// one-pixel edge is most of the picture. `unitsAcross` is how many drawing units span the width
+/// (0: one unit per final pixel). The texture leaves its pixels to the renderer once uploaded and
+/// runs `draw` again when they are wanted, so `draw` must own everything it reads.
 std::shared_ptr<render::Sprite> Bake(const std::string& name, int width, int height, float pixelsPerUnit,
-                                     const std::function<void(Painter&)>& draw, float unitsAcross = 0,
+                                     std::function<void(Painter&)> draw, float unitsAcross = 0,
                                      Vec2 pivot = {0.5f, 0.5f});
+
+/// How many times its final size a sprite of this size is drawn before it is shrunk.
+int BakeFactor(int width, int height);
 
 } // namespace mb::art

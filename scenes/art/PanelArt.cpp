@@ -45,7 +45,7 @@ render::RgbaImage Resized(const render::RgbaImage& source, int width, int height
 
 // A plate for the toggle: a soft disc with a rim, 160 px.
 SpritePtr TogglePlate(const std::string& name, Color fill, Color rim) {
-    return Bake(name, 160, 160, 100, [&](Painter& p) {
+    return Bake(name, 160, 160, 100, [=](Painter& p) {
         p.FillCircle({80, 84}, 76, Paint::Solid(Color::Hex(0x7A4A2A, 0.28f)));
         p.FillCircle({80, 80}, 76, Paint::Radial({62, 58}, 110, Lighter(fill, 0.35f), fill));
         p.FillRing({80, 80}, 70, 76, Paint::Solid(rim));
@@ -54,7 +54,7 @@ SpritePtr TogglePlate(const std::string& name, Color fill, Color rim) {
 
 // The toggle's face in the sunset look: a dusk disc with the face's glyph in warm light.
 SpritePtr SunsetFace(const std::string& name, bool cat) {
-    return Bake(name, 128, 128, 100, [&](Painter& p) {
+    return Bake(name, 128, 128, 100, [=](Painter& p) {
         p.FillCircle({64, 68}, 58, Paint::Solid(Color::Hex(0x3A1E4A, 0.35f)));
         p.FillCircle({64, 64}, 58, Paint::Radial({48, 44}, 90, Color::Hex(0xC58BE8), Color::Hex(0x7A3FA8)));
         p.FillRing({64, 64}, 53, 58, Paint::Solid(Color::Hex(0xFFB27A)));
@@ -82,8 +82,9 @@ SpritePtr LevelChart(const ArtBook& book, Skin skin) {
     constexpr int kW = 1040, kH = 130;
     const Color pill = skin == kSkinCat ? Color::Hex(0xFFF1F6, 0.82f) : Color::Hex(0xFFFDF2, 0.82f);
     const Color rim = skin == kSkinCat ? Color::Hex(0xE58AAE) : Color::Hex(0xE0A050);
-    const auto& faces = book.pieces[static_cast<size_t>(skin)];
-    return Bake(std::string("level_chart_") + (skin == kSkinCat ? "cat" : "default"), kW, kH, 100, [&](Painter& p) {
+    // A copy of the handles: the chart may be drawn again after this book is gone.
+    const auto faces = book.pieces[static_cast<size_t>(skin)];
+    return Bake(std::string("level_chart_") + (skin == kSkinCat ? "cat" : "default"), kW, kH, 100, [=](Painter& p) {
         p.FillRoundedRect({2, 6, kW - 4, kH - 8}, 58, Paint::Solid(Color::Hex(0x7A4A2A, 0.25f)));
         p.FillRoundedRect({2, 2, kW - 4, kH - 8}, 58, Paint::Solid(pill));
         p.StrokeRoundedRect({5, 5, kW - 10, kH - 14}, 55, 4, Paint::Solid(rim));
@@ -95,7 +96,6 @@ SpritePtr LevelChart(const ArtBook& book, Skin skin) {
             const float cy = (kH - 4) / 2.0f;
             const auto& face = faces[static_cast<size_t>(level)][kFaceDefault];
             if (!face || !face->texture) continue;
-            // The painter works at twice the final size.
             const int px = static_cast<int>(std::lround(size * p.scale()));
             const render::RgbaImage small = Resized(face->texture->image(), px, px);
             p.DrawImage(small, {cx - size / 2, cy - size / 2});
@@ -110,7 +110,8 @@ SpritePtr LevelChart(const ArtBook& book, Skin skin) {
 
 SpritePtr Banner(const ArtBook& book) {
     constexpr int kW = 760, kH = 170;
-    return Bake("banner_promo", kW, kH, 100, [&](Painter& p) {
+    const auto faces = book.pieces[kSkinDefault];
+    return Bake("banner_promo", kW, kH, 100, [=](Painter& p) {
         p.FillRoundedRect({4, 10, kW - 8, kH - 14}, 40, Paint::Solid(Color::Hex(0x5A2A10, 0.3f)));
         p.FillRoundedRect({4, 4, kW - 8, kH - 14}, 40,
                           Paint::Linear({0, 4}, Color::Hex(0x6FD3FF), {0, kH - 10.0f}, Color::Hex(0x2F8FE0)));
@@ -124,7 +125,7 @@ SpritePtr Banner(const ArtBook& book) {
             float size;
         } guests[] = {{2, {24, 30}, 110}, {6, {96, 20}, 130}, {9, {kW - 166.0f, 14}, 140}, {4, {kW - 104.0f, 74}, 66}};
         for (const auto& g : guests) {
-            const auto& face = book.pieces[kSkinDefault][static_cast<size_t>(g.level)][kFaceDefault];
+            const auto& face = faces[static_cast<size_t>(g.level)][kFaceDefault];
             if (!face || !face->texture) continue;
             const int px = static_cast<int>(std::lround(g.size * p.scale()));
             p.DrawImage(Resized(face->texture->image(), px, px), g.at);
@@ -136,7 +137,7 @@ SpritePtr Banner(const ArtBook& book) {
 }
 
 SpritePtr Bar(const std::string& name, Color from, Color to, bool track) {
-    return Bake(name, 640, 44, 100, [&](Painter& p) {
+    return Bake(name, 640, 44, 100, [=](Painter& p) {
         if (track) {
             p.FillRoundedRect({0, 2, 640, 42}, 21, Paint::Solid(Color::Hex(0x7A4A2A, 0.22f)));
             p.FillRoundedRect({3, 4, 634, 36}, 18, Paint::Solid(Color::Hex(0xF1E2C6)));

@@ -539,7 +539,7 @@ SpritePtr DrawPiece(Skin skin, int level, Face face) {
                        (face == kFaceDefault ? "_default" : "_shocked");
     return Bake(
         name, kPieceSize, kPieceSize, kPiecePixelsPerUnit,
-        [&](Painter& painter) {
+        [=](Painter& painter) {
             if (skin == kSkinCat) {
                 PieceBrush brush(painter, OutlineFor(kCoats[level].base));
                 Cat(brush, kCoats[level], face);

@@ -9,7 +9,7 @@ namespace mb::art {
 namespace {
 
 SpritePtr RowPlate(const std::string& name, Color rim, Color top, Color bottom) {
-    SpritePtr sprite = Bake(name, 160, 96, 100, [&](Painter& p) {
+    SpritePtr sprite = Bake(name, 160, 96, 100, [=](Painter& p) {
         p.FillRoundedRect({2, 6, 156, 88}, 30, Paint::Solid(Color::Hex(0x7A4A2A, 0.22f)));
         p.FillRoundedRect({2, 2, 156, 88}, 30, Paint::Solid(rim));
         p.FillRoundedRect({7, 7, 146, 78}, 25, Paint::Linear({0, 7}, top, {0, 85}, bottom));

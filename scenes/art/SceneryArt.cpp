@@ -308,7 +308,7 @@ void CatGlyph(Painter& p) {
 }
 
 SpritePtr Button(const std::string& name, Color color, void (*icon)(Painter&)) {
-    return Bake(name, 128, 128, 100, [&](Painter& p) {
+    return Bake(name, 128, 128, 100, [=](Painter& p) {
         RoundButton(p, color);
         icon(p);
     });

@@ -194,20 +194,33 @@ TEST(ArtBook, IsDrawnOnceAndTheSameEveryTime) {
     }
 }
 
-TEST(ArtBook, PiecesLeaveTheirPixelsToTheRendererAndDrawThemAgainAlike) {
+TEST(ArtBook, SpritesLeaveTheirPixelsToTheRendererAndDrawThemAgainAlikeForTheNext) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    const std::shared_ptr<render::Texture>& texture = Art().pieces[1][4][0]->texture;
-    const RgbaImage drawn = texture->image();
-    std::unique_ptr<render::Renderer> renderer = render::Renderer::CreateHeadless(64, 64);
-    ASSERT_NE(renderer, nullptr);
-    ASSERT_NE(texture->Upload(*renderer), nullptr);
-    EXPECT_FALSE(texture->holdsPixels()) << "the renderer's copy is the only one";
-    EXPECT_EQ(texture->width(), drawn.width());
-    EXPECT_TRUE(texture->image() == drawn) << "a redraw gives the same picture";
-    // A texture nobody can redraw keeps its pixels after the upload.
-    const std::shared_ptr<render::Texture>& scenery = Art().box->texture;
-    ASSERT_NE(scenery->Upload(*renderer), nullptr);
-    EXPECT_TRUE(scenery->holdsPixels());
+    const ArtBook& a = Art();
+    // A piece, scenery, a thin sprite drawn large and shrunk, and sprites drawn from other sprites.
+    const std::vector<std::pair<std::string, SpritePtr>> sprites{
+        {"piece", a.pieces[1][4][0]}, {"box", a.box}, {"bg", a.bg}, {"guideLine", a.guideLine},
+        {"button", a.buttons.start}, {"levelChart", a.levelChart[kSkinCat]}, {"banner", a.banner}};
+    std::vector<RgbaImage> drawn;
+    for (const auto& [name, sprite] : sprites) drawn.push_back(sprite->texture->image());
+    for (int round = 0; round < 2; ++round) {
+        // The second renderer has none of the first one's copies: every upload needs the pixels again.
+        std::unique_ptr<render::Renderer> renderer = render::Renderer::CreateHeadless(64, 64);
+        ASSERT_NE(renderer, nullptr);
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            SCOPED_TRACE(sprites[i].first + " round " + std::to_string(round));
+            const std::shared_ptr<render::Texture>& texture = sprites[i].second->texture;
+            ASSERT_NE(texture->Upload(*renderer), nullptr);
+            EXPECT_FALSE(texture->holdsPixels()) << "the renderer's copy is the only one";
+            EXPECT_TRUE(texture->image() == drawn[i]) << "a redraw gives the same picture";
+        }
+    }
+}
+
+TEST(ArtBook, OnlyTheFullPicturesAreOpaque) {
+    const ArtBook& a = Art();
+    for (const SpritePtr& s : {a.bg, a.bgSunset, a.bgCat}) EXPECT_TRUE(s->texture->opaque()) << s->name;
+    for (const SpritePtr& s : {a.boxFrame, a.pieces[0][0][0], a.buttons.start, a.panel}) EXPECT_FALSE(s->texture->opaque()) << s->name;
 }
 
 } // namespace

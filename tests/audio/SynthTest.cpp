@@ -128,6 +128,40 @@ TEST(SynthTest, LoopRenderJoinsItsEndToItsStart) {
     EXPECT_GT(once.size(), loop.size()) << "without looping the tail follows the end";
 }
 
+TEST(SynthTest, TrackMixesItsNotesAsTheirSumLoopedOrNot) {
+    // Overlapping notes of two instruments, a chord placed at a beat, and a release that rings
+    // past the end: the track's mix must be exactly the notes rendered one by one and summed.
+    Track track(100);
+    Instrument lead, pad;
+    lead.wave = Wave::Square;
+    lead.envelope = {0.005, 0.05, 0.6, 0.2};
+    pad.wave = Wave::Noise;
+    pad.lowPassHz = 1200;
+    pad.envelope = {0.05, 0.2, 0.5, 0.9};
+    const int a = track.AddInstrument(lead), b = track.AddInstrument(pad);
+    track.Note("C5", 1, a).Note("E5", 0.5, a, 0.7f).Rest(0.5).Note("G5", 2, a);
+    track.At(1, NoteNumber("C3"), 3, b, 0.8f).At(1, NoteNumber("G3"), 3, b);
+    const double secondsPerBeat = 60.0 / 100;
+    struct Placed {
+        double beat;
+        int midi;
+        double beats;
+        const Instrument* instrument;
+        float velocity;
+    };
+    const Placed notes[] = {{0, NoteNumber("C5"), 1, &lead, 1}, {1, NoteNumber("E5"), 0.5, &lead, 0.7f},
+                            {2, NoteNumber("G5"), 2, &lead, 1}, {1, NoteNumber("C3"), 3, &pad, 0.8f},
+                            {1, NoteNumber("G3"), 3, &pad, 1}};
+    for (bool loop : {false, true}) {
+        SCOPED_TRACE(loop ? "looped" : "once");
+        std::vector<float> expected(static_cast<size_t>(std::llround(track.beats() * secondsPerBeat * kRate)));
+        for (const Placed& n : notes)
+            MixInto(expected, RenderNote(*n.instrument, Frequency(n.midi), n.beats * secondsPerBeat, n.velocity),
+                    static_cast<size_t>(std::llround(n.beat * secondsPerBeat * kRate)), 1.0f, loop);
+        EXPECT_TRUE(track.Render(loop) == expected);
+    }
+}
+
 TEST(SynthTest, SoftLimitKeepsQuietSamplesAndBendsLoudOnesBelowTheCeiling) {
     std::vector<float> samples = {0.0f, 0.5f, -0.7f, 0.76f, 0.9f, -1.5f, 4.0f, -40.0f};
     const std::vector<float> before = samples;

@@ -93,6 +93,35 @@ TEST_F(SpriteTest, ColourTintsAndAlphaBlendsOverTheBackground) {
     EXPECT_EQ(p.b, 0);
 }
 
+TEST_F(SpriteTest, OpaqueSpritesCoverWhatIsUnderThemButStillBlendWhenFadedOrTurned) {
+    struct Case {
+        const char* name;
+        float alpha, degrees;
+        int x, y;   // the pixel looked at
+        Rgba8 expected;
+    };
+    const Case cases[] = {
+        {"upright at full alpha", 1, 0, 100, 200, kBlue},
+        {"faded", 0.5f, 0, 100, 200, {128, 0, 127, 255}},
+        // Turned by 45 degrees, the corner of its rectangle is outside the square: red shows.
+        {"turned", 1, 45, 117, 217, kRed},
+        {"turned, inside", 1, 45, 100, 200, kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Place(std::string(c.name) + " under", {0, 0}, {1, 0, 0, 1}, 0);
+        auto* top = Place(c.name, {0, 0}, {0, 0, 1, 1}, 1);
+        ASSERT_TRUE(top->sprite->texture->opaque());
+        top->color = {1, 1, 1, c.alpha};
+        top->gameObject()->SetRotation(c.degrees);
+        const Rgba8 p = PixelAfterFrame(c.x, c.y);
+        EXPECT_NEAR(p.r, c.expected.r, 2);
+        EXPECT_NEAR(p.g, c.expected.g, 2);
+        EXPECT_NEAR(p.b, c.expected.b, 2);
+        top->gameObject()->SetActive(false);
+    }
+}
+
 TEST_F(SpriteTest, ClearTintSkipsThePlainKindButNotKindsWithTheirOwnColours) {
     int customDraws = 0;
     Material::RegisterKind("TestOwnColour", [&](const SpriteDraw&) { ++customDraws; });
