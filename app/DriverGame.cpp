@@ -9,6 +9,7 @@ void AddNewAnimalDriver(HeadlessDriver& driver);
 void AddTextDriver(HeadlessDriver& driver);
 void AddGameOverDriver(HeadlessDriver& driver);
 void AddGameplayDriver(HeadlessDriver& driver);
+void AddLayoutDriver(HeadlessDriver& driver);
 void AddPanelDriver(HeadlessDriver& driver);
 void AddSunsetDriver(HeadlessDriver& driver);
 void AddRankingDriver(HeadlessDriver& driver);
@@ -27,6 +28,7 @@ void AddGameDriverExtensions(HeadlessDriver& driver) {
     AddTextDriver(driver);
     AddGameOverDriver(driver);
     AddGameplayDriver(driver);
+    AddLayoutDriver(driver);
     AddPanelDriver(driver);
     AddSunsetDriver(driver);
     AddRankingDriver(driver);

@@ -17,6 +17,7 @@
 #include "platform/ui/Text.h"
 #include "scenes/Fonts.h"
 #include "scenes/GameUiParts.h"
+#include "scenes/PlayLayout.h"
 #include "scenes/art/Art.h"
 #include "scenes/art/BombArt.h"
 #include "scenes/sound/SoundBank.h"
@@ -123,10 +124,12 @@ void BuildBombUi(Scene& scene, CS_PlayController& pc, Object& canvas, Object& pa
     item->Sound_Explosion = sound::Sounds().Explosion;
     item->particle_BubbleExplode = MakeBlast(scene);
 
-    // The bomb button in the lower left corner, across from the skin toggle.
-    ui::Button* button = SpriteButton(&panelMain, "go_UseItemButton", {0, 0}, {130, 120}, {130, 130}, art.buttons.bomb,
+    // The bomb button beside the box's bottom, across from the skin toggle.
+    const play_layout::Layout layout = play_layout::ForScreen();
+    ui::Button* button = SpriteButton(&panelMain, "go_UseItemButton", {0.5f, 0.5f}, layout.bomb, {130, 130}, art.buttons.bomb,
                                       [item] { item->Open_ItemPage(); });
     Object* buttonObject = button->gameObject();
+    buttonObject->transform().localScale = {layout.scale, layout.scale, 1};
     OverScenery(Caption(buttonObject, "caption", {0.5f, 0}, {0, -24}, {250, 48}, 36, "Bomb", kInk));
     pc.go_UseItemButton = buttonObject;
     item->anim = buttonObject->AddComponent<UseItemAnimator>();

@@ -16,6 +16,9 @@
 #include "platform/ui/Text.h"
 #include "scenes/BuildConfig.h"
 #include "scenes/GameUiParts.h"
+#include "scenes/PlayLayout.h"
+
+#include <algorithm>
 
 using namespace mb;
 using namespace mb::engine;
@@ -24,7 +27,7 @@ namespace {
 
 // The grid in canvas units. On a tall screen one row of kCheatSlots buttons runs across the band
 // between the level chart and the bomb, more-games and skin buttons; on a wide screen the panels
-// stand at the left, in the free space under the ranking button, three buttons to a row.
+// stand in the band left of the box, under the score, three buttons to a row.
 constexpr Vec2 kCell{196, 56};
 constexpr float kGap = 8;
 
@@ -34,28 +37,28 @@ struct StripLayout {
     int columns;
     Vec2 anchor;
     Vec2 position;   // of the panel's centre from the anchor
+    float scale;     // shrunk to the room it has
 };
-
-// Decided once, when the scene is built, as the game-over column's fit is.
-StripLayout LayoutFor() {
-    const Vec2 screen = render::ScreenSize();
-    const bool wide = screen.x > screen.y;
-    if (wide) {
-        const float width = 3 * kCell.x + 2 * kGap;
-        return {3, {0, 0.5f}, {40 + width / 2, -60}};
-    }
-    return {kCheatSlots, {0.5f, 0}, {0, 243}};
-}
 
 Vec2 PanelSize(int columns) {
     const int rows = (kCheatSlots + columns - 1) / columns;
     return {columns * kCell.x + (columns - 1) * kGap, rows * kCell.y + (rows - 1) * kGap};
 }
 
+// Decided once, when the scene is built, as the game-over column's fit is.
+StripLayout LayoutFor() {
+    const play_layout::Layout layout = play_layout::ForScreen();
+    const int columns = layout.wide ? 3 : kCheatSlots;
+    const float room = layout.wide ? layout.box.left + layout.canvas.x / 2 - 40 : layout.canvas.x - 12;
+    return {columns, {0.5f, 0.5f}, layout.cheat, std::min(1.0f, room / PanelSize(columns).x)};
+}
+
+
 // A developer panel's rect; its buttons share its grid.
 Object* StripPanel(Object* parent, const char* name, const StripLayout& layout) {
     Object* o = parent->CreateChild(name);
     PlaceRect(o, layout.anchor, layout.position, PanelSize(layout.columns));
+    o->transform().localScale = {layout.scale, layout.scale, 1};
     return o;
 }
 

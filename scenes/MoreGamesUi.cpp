@@ -12,6 +12,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "scenes/GameUiParts.h"
+#include "scenes/PlayLayout.h"
 #include "scenes/UiParts.h"
 #include "scenes/art/Art.h"
 #include "scenes/art/Brush.h"
@@ -87,12 +88,6 @@ void WhiteCaption(Object* parent, const char* name, Vec2 size, float fontSize, c
     text->fontMaterial = &LanguageStyle("en", TextStyle::Default);
 }
 
-// The game scene is built again for every game, so the screen's shape at the build holds.
-bool WideScreen() {
-    const Vec2 screen = render::ScreenSize();
-    return screen.x > 0 && screen.y > 0 && screen.x > screen.y;
-}
-
 ui::Button* Pressable(Object* o, std::function<void()> onClick) {
     auto* button = o->AddComponent<ui::Button>();
     button->onClick = std::move(onClick);
@@ -161,13 +156,15 @@ Object* BuildMoreGamesPopup(Object* canvas) {
 
 Object* BuildMoreGamesButton(Object* panelMain) {
     Object* panel = panelMain->CreateChild("go_Panel_MoreGames");
-    if (WideScreen()) PlaceRect(panel, {1, 0}, {-330, 120}, {130, 130});
-    else PlaceRect(panel, {0.5f, 0}, {0, 120}, {130, 130});
+    // Between the bomb and the skin toggle, beside the box's bottom.
+    const play_layout::Layout layout = play_layout::ForScreen();
+    PlaceRect(panel, {0.5f, 0.5f}, layout.moreGames, {130, 130});
+    panel->transform().localScale = {layout.scale, layout.scale, 1};
     auto* moreGames = panel->AddComponent<CS_MoreGames>();
     Object* button = panel->CreateChild("Click_MoreGames");
     button->AddComponent<ui::RectTransform>()->Stretch();
     button->AddComponent<ui::Image>()->sprite = AppsButton();
     Pressable(button, [moreGames] { moreGames->Click_MoreGames(); });
-    OverScenery(Caption(button, "caption", {0.5f, 0}, {0, -24}, {250, 48}, 36, "MoreGames", Color::Hex(0x5a3a22)));
+    OverScenery(Caption(button, "caption", {0.5f, 0}, {0, -24}, {220, 48}, 36, "MoreGames", Color::Hex(0x5a3a22)));
     return panel;
 }

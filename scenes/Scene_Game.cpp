@@ -2,6 +2,7 @@
 // world, the camera, the box with its walls and floor, the danger line, the play controller
 // at the spawn point with its piece and merge-effect templates, and the play screen's canvas.
 // Every size and place is chosen here once (scenes/GameUi.h).
+#include "Script/Camera/BackgroundCover.h"
 #include "Script/Camera/CameraScreenResolution.h"
 #include "Script/Camera/TargetFps.h"
 #include "Script/Game/CS_Bubble.h"
@@ -43,6 +44,7 @@
 #include "scenes/BombUi.h"
 #include "scenes/CheatUi.h"
 #include "scenes/NewAnimalUi.h"
+#include "scenes/PlayLayout.h"
 #include "scenes/ReviewUi.h"
 #include "scenes/art/Art.h"
 #include "scenes/art/BombArt.h"
@@ -133,13 +135,14 @@ ui::Button* TextButton(Object* parent, const char* name, Vec2 at, Vec2 size, con
 
 // An icon button with its caption under it.
 ui::Button* IconButton(Object* parent, const char* name, Vec2 anchor, Vec2 at, float size, const art::SpritePtr& sprite,
-                       const char* key, std::function<void()> onClick) {
+                       const char* key, std::function<void()> onClick, float captionWidth = 0) {
     Object* o = parent->CreateChild(name);
     PlaceRect(o, anchor, at, {size, size});
     o->AddComponent<ui::Image>()->sprite = sprite;
     auto* button = o->AddComponent<ui::Button>();
     button->onClick = std::move(onClick);
-    if (key) OverScenery(Caption(o, "caption", {0.5f, 0}, {0, -24}, {size + 80, 48}, 36, key, Color::Hex(0x5a3a22)));
+    if (captionWidth <= 0) captionWidth = size + 80;
+    if (key) OverScenery(Caption(o, "caption", {0.5f, 0}, {0, -24}, {captionWidth, 48}, 36, key, Color::Hex(0x5a3a22)));
     return button;
 }
 
@@ -217,6 +220,8 @@ void BuildSceneGame(Scene& scene) {
     const Vec3 bgScale = Vec3{1, 1, 1} * (L::kCameraHalfHeight / 9.6f);
     auto* bg = WorldSprite(scene, "sr_Bg", art.bg, kOrderBg, {0, L::kCameraY, 0}, bgScale);
     auto* bgSunset = WorldSprite(scene, "sr_Bg_Sunset", art.bgSunset, kOrderBg + 1, {0, L::kCameraY, 0}, bgScale);
+    // The pictures are 9:16; their edges run on past them on any other shape, so no bare bars show.
+    for (auto* picture : {bg, bgSunset}) picture->gameObject()->AddComponent<BackgroundCover>()->source = picture;
     auto* box = WorldSprite(scene, "sr_Box", art.box, kOrderBox, boxCentre, boxScale);
     auto* boxSunset = WorldSprite(scene, "sr_Box_Sunset", art.boxSunset, kOrderBox + 1, boxCentre, boxScale);
     auto* frame = WorldSprite(scene, "sr_BoxFrame", art.boxFrame, kOrderFrame, boxCentre, boxScale);
@@ -307,26 +312,53 @@ void BuildSceneGame(Scene& scene) {
     main->AddComponent<ui::RectTransform>()->Stretch();
     pc->panel_Main = main;
     const Color ink = Color::Hex(0x5a3a22);
-    pc->image_BestScore_Bg = Picture(main, "image_BestScore_Bg", {0, 1}, {220, -120}, {360, 120}, art.scoreBg);
-    pc->text_BestScore = Label(pc->image_BestScore_Bg->gameObject(), "text_BestScore", {0.5f, 0.5f}, {0, 0}, {340, 100}, 56, "0", ink);
-    pc->tmp_Score = OverScenery(Caption(main, "tmp_Score", {0.5f, 1}, {0, -60}, {400, 60}, 40, "Score", ink));
-    OverScenery(Caption(main, "tmp_BestScore", {0, 1}, {220, -40}, {360, 50}, 36, "Best", ink));
-    pc->text_Score = OverScenery(Label(main, "text_Score", {0.5f, 1}, {0, -150}, {600, 130}, 110, "0", ink));
-    pc->image_NextFruit_Bg = Picture(main, "image_NextFruit_Bg", {1, 1}, {-150, -170}, {220, 220}, art.nextBubbleBg);
-    pc->tmp_NextFruit_Next = OverScenery(Caption(main, "tmp_NextFruit_Next", {1, 1}, {-150, -40}, {240, 60}, 40, "Next", ink));
+    // The score, best, next piece, rank bar and the pause and ranking buttons stand in groups
+    // beside the box: one row above the held piece's lane on a tall screen, a column either side
+    // of the box on a wide one. Each group shrinks as one where the room is short.
+    const play_layout::Layout layout = play_layout::ForScreen();
+    auto group = [&](const char* name, Vec2 at) {
+        Object* g = main->CreateChild(name);
+        PlaceRect(g, {0.5f, 0.5f}, at, {0, 0});
+        g->transform().localScale = {layout.scale, layout.scale, 1};
+        return g;
+    };
+    struct HudPlaces {
+        Vec2 bestCaption, best, scoreCaption, score, nextCaption, next, rank, rankLabel, pause, ranking;
+        Vec2 bestSize, scoreSize, rankSize, rankLabelSize, scoreCaptionSize, bestCaptionSize, nextCaptionSize;
+        float captionFont, scoreFont, bestFont, rankFont, nextSize, buttonSize;
+    };
+    HudPlaces at;
+    Object* scoreGroup = group("hud_Score", layout.scoreGroup);
+    Object* nextGroup = layout.wide ? group("hud_Next", layout.nextGroup) : scoreGroup;
+    if (layout.wide) {
+        at = {{0, -335}, {0, -420}, {0, -40}, {0, -130}, {0, -40}, {0, -170}, {0, -220}, {0, -262}, {-90, -390}, {90, -390},
+              {360, 110}, {440, 120}, {420, 30}, {440, 50}, {300, 50}, {360, 46}, {200, 50}, 40, 110, 56, 38, 220, 140};
+    } else {
+        at = {{-275, -30}, {-275, -100}, {0, -30}, {0, -92}, {290, -30}, {290, -110}, {0, -148}, {0, -176}, {-450, -75}, {450, -75},
+              {230, 84}, {260, 84}, {300, 20}, {400, 30}, {260, 50}, {230, 46}, {150, 50}, 36, 80, 50, 28, 130, 110};
+    }
+    pc->image_BestScore_Bg = Picture(scoreGroup, "image_BestScore_Bg", {0.5f, 0.5f}, at.best, at.bestSize, art.scoreBg);
+    pc->text_BestScore = Label(pc->image_BestScore_Bg->gameObject(), "text_BestScore", {0.5f, 0.5f}, {0, 0},
+                               at.bestSize - Vec2{20, 14}, at.bestFont, "0", ink);
+    pc->tmp_Score = OverScenery(Caption(scoreGroup, "tmp_Score", {0.5f, 0.5f}, at.scoreCaption, at.scoreCaptionSize, at.captionFont, "Score", ink));
+    OverScenery(Caption(scoreGroup, "tmp_BestScore", {0.5f, 0.5f}, at.bestCaption, at.bestCaptionSize, at.captionFont, "Best", ink));
+    pc->text_Score = OverScenery(Label(scoreGroup, "text_Score", {0.5f, 0.5f}, at.score, at.scoreSize, at.scoreFont, "0", ink));
+    pc->image_NextFruit_Bg =
+        Picture(nextGroup, "image_NextFruit_Bg", {0.5f, 0.5f}, at.next, {at.nextSize, at.nextSize}, art.nextBubbleBg);
+    pc->tmp_NextFruit_Next =
+        OverScenery(Caption(nextGroup, "tmp_NextFruit_Next", {0.5f, 0.5f}, at.nextCaption, at.nextCaptionSize, at.captionFont, "Next", ink));
     pc->image_NextBubble = Picture(pc->image_NextFruit_Bg->gameObject(), "image_NextBubble", {0.5f, 0.5f}, {0, 0}, {256, 256}, nullptr);
-    pc->image_NextBubble->gameObject()->transform().localScale = {0.65f, 0.65f, 1};
-    // The arrows sit just under the held piece's centre (its height above the screen's centre at
-    // 9:16, in canvas units), above the box.
-    const float heldPieceAbove = (L::kSpawnY - L::kCameraY) * 960 / L::kCameraHalfHeight;
+    const float nextFaceScale = 0.65f * at.nextSize / 220;
+    pc->image_NextBubble->gameObject()->transform().localScale = {nextFaceScale, nextFaceScale, 1};
+    // The arrows sit just under the held piece's centre, above the box.
+    const float heldPieceAbove = (L::kSpawnY - L::kCameraY) * layout.unit;
     pc->go_Tutorial = Label(main, "go_Tutorial", {0.5f, 0.5f}, {0, heldPieceAbove - 45}, {700, 120}, 90, "\u2190  \u2192", ink)->gameObject();
 
-    // The rank bar under the score, clear of the ranking button, the next piece and the box's top:
-    // the season best as a pale bar, the running score gliding over it, and the share still to
-    // beat below.
+    // The rank bar under the score: the season best as a pale bar, the running score gliding over
+    // it, and the share still to beat below.
     auto rankSlider = [&](const char* name, Color track, Color fill) {
-        Object* o = main->CreateChild(name);
-        PlaceRect(o, {0.5f, 1}, {100, -260}, {440, 34});
+        Object* o = scoreGroup->CreateChild(name);
+        PlaceRect(o, {0.5f, 0.5f}, at.rank, at.rankSize);
         auto* slider = o->AddComponent<ui::Slider>();
         slider->color = track;
         slider->fillColor = fill;
@@ -336,10 +368,11 @@ void BuildSceneGame(Scene& scene) {
     };
     pc->slider_Rank = rankSlider("slider_Rank", Color::Hex(0xe9d3a8), Color::Hex(0xc9a26a));
     pc->slider_Rank_2 = rankSlider("slider_Rank_2", Color{0, 0, 0, 0}, Color::Hex(0xd0452b));
-    Object* percent = main->CreateChild("PercentRanking", false);   // shown by its first refresh
-    PlaceRect(percent, {0.5f, 1}, {100, -312}, {440, 60});
+    Object* percent = scoreGroup->CreateChild("PercentRanking", false);   // shown by its first refresh
+    PlaceRect(percent, {0.5f, 0.5f}, at.rankLabel, at.rankLabelSize);
     pc->PercentRanking = percent->AddComponent<CS_UI_PercentRanking>();
-    pc->PercentRanking->text_Num = {OverScenery(Label(percent, "text_Num", {0.5f, 0.5f}, {0, 0}, {440, 60}, 40, "", ink))};
+    pc->PercentRanking->text_Num = {
+        OverScenery(Label(percent, "text_Num", {0.5f, 0.5f}, {0, 0}, at.rankLabelSize, at.rankFont, "", ink))};
 
     Object* start = main->CreateChild("Click_StartButton");
     PlaceRect(start, {0.5f, 0.5f}, {0, 0}, {320, 320});
@@ -350,7 +383,7 @@ void BuildSceneGame(Scene& scene) {
 
     // The pause button stops game time and audio (only while time runs) and shows the pause page;
     // the page's continue button hides it and resumes both.
-    auto* pauseButton = IconButton(main, "Click_PauseButton", {0, 1}, {100, -255}, 140, art.buttons.pause, nullptr, {});
+    auto* pauseButton = IconButton(nextGroup, "Click_PauseButton", {0.5f, 0.5f}, at.pause, at.buttonSize, art.buttons.pause, nullptr, {});
     auto* pause = pauseButton->gameObject()->AddComponent<CS_PauseButton>();
     pauseButton->onClick = [pc, pause] {
         if (Time::timeScale() <= 0) return;
@@ -359,16 +392,19 @@ void BuildSceneGame(Scene& scene) {
         if (auto* page = pc->panel_Pause ? pc->panel_Pause->GetComponent<CS_Panel_Settings>() : nullptr) page->OpenThisPage();
     };
     pc->image_Pause_Button_Sunset =
-        Picture(pauseButton->gameObject(), "image_Pause_Button_Sunset", {0.5f, 0.5f}, {0, 0}, {140, 140}, art.buttons.pauseSunset);
-    IconButton(main, "Click_OpenRanking", {0, 1}, {270, -255}, 140, art.buttons.ranking, "Ranking", [pc] { pc->Click_OpenRanking(); });
+        Picture(pauseButton->gameObject(), "image_Pause_Button_Sunset", {0.5f, 0.5f}, {0, 0}, {at.buttonSize, at.buttonSize},
+                art.buttons.pauseSunset);
+    IconButton(nextGroup, "Click_OpenRanking", {0.5f, 0.5f}, at.ranking, at.buttonSize, art.buttons.ranking, "Ranking",
+               [pc] { pc->Click_OpenRanking(); }, at.buttonSize + 40);
 
     // The skin toggle in the lower right corner, under the level chart's strip: a plate with the
     // current skin's face on it, and the sunset look of both over them (hidden until the sunset
     // fades them in).
     {
-        auto* toggle = IconButton(main, "Click_SkinToggle", {1, 0}, {-130, 120}, 130, art.buttons.skinToggleBg, "Skin",
+        auto* toggle = IconButton(main, "Click_SkinToggle", {0.5f, 0.5f}, layout.skin, 130, art.buttons.skinToggleBg, "Skin",
                                   [pc] { pc->Click_SkinToggle(); });
         Object* plate = toggle->gameObject();
+        plate->transform().localScale = {layout.scale, layout.scale, 1};
         pc->image_SkinToggle_Bg = Picture(plate, "image_SkinToggle_Bg", {0.5f, 0.5f}, {0, 0}, {130, 130}, art.buttons.skinToggleBgSunset);
         pc->image_SkinToggle_Bg->gameObject()->SetActive(false);
         const char* faces[] = {"go_SkinToggle_0", "go_SkinToggle_1"};

@@ -1,0 +1,45 @@
+// Where the play screen's parts stand for the screen the game scene is built for. The camera
+// fits the box to the screen; the score, next piece, rank bar and buttons then stand beside
+// the box (in bands left and right of it on a wide screen, above and below it on a tall one),
+// clear of the box and of the lane where the held piece hangs. All places are canvas units
+// from the canvas centre, y up; the scene is built again for every game, so the shape at the
+// build holds.
+#pragma once
+
+#include "platform/engine/Math.h"
+
+namespace play_layout {
+
+/// The box art: 320 x 400 px at 40 px per unit with 18 px walls, stretched so that its hole is
+/// exactly the play area.
+inline constexpr float kBoxArtPpu = 40, kBoxArtW = 320, kBoxArtH = 400, kBoxArtWall = 18;
+/// The largest piece the controller can hold (level 7) at full size, world units.
+inline constexpr float kLargestHeldRadius = 1.9f;
+
+/// A rect in canvas units from the canvas centre, y up.
+struct Box {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    float width() const { return right - left; }
+    float height() const { return top - bottom; }
+    mb::Vec2 centre() const { return {(left + right) / 2, (bottom + top) / 2}; }
+};
+
+struct Layout {
+    bool wide = false;       // the HUD stands in bands beside the box
+    float scale = 1;         // the HUD groups' scale (1 when there is room)
+    float unit = 1;          // canvas units per world unit
+    mb::Vec2 canvas;         // the canvas's size
+    Box box;                 // the box with its frame and floor strip
+    Box lane;                // where the largest held piece can hang, above the box
+    // Group anchors: the top of the score group and of the next/buttons group, and the row of
+    // the bottom buttons.
+    mb::Vec2 scoreGroup, nextGroup;
+    mb::Vec2 bomb, moreGames, skin, cheat;
+};
+
+/// The layout for the current screen; the camera fit's rule gives the box's place.
+Layout ForScreen();
+/// The same for a screen of `width` x `height` pixels.
+Layout ForScreen(float width, float height);
+
+} // namespace play_layout
