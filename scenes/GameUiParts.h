@@ -72,3 +72,12 @@ inline mb::ui::Image* Picture(mb::engine::Object* parent, const char* name, mb::
     image->raycastTarget = false;
     return image;
 }
+
+/// The cream card picture, sliced so that its rim keeps its width at any size.
+inline mb::ui::Image* SlicedPanel(mb::engine::Object* o) {
+    auto* image = o->AddComponent<mb::ui::Image>();
+    image->sprite = mb::art::Art().panel;
+    image->type = mb::ui::Image::Type::Sliced;
+    image->borderScale = 2;
+    return image;
+}

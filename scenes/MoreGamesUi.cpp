@@ -94,14 +94,6 @@ ui::Button* Pressable(Object* o, std::function<void()> onClick) {
     return button;
 }
 
-ui::Image* SlicedPanel(Object* o) {
-    auto* image = o->AddComponent<ui::Image>();
-    image->sprite = art::Art().panel;
-    image->type = ui::Image::Type::Sliced;
-    image->borderScale = 2;
-    return image;
-}
-
 } // namespace
 
 const art::SpritePtr& PillSprite() {

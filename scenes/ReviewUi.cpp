@@ -61,14 +61,6 @@ const std::array<art::SpritePtr, 2>& StarSprites() {
     return sprites;
 }
 
-ui::Image* SlicedPanel(Object* o) {
-    auto* image = o->AddComponent<ui::Image>();
-    image->sprite = art::Art().panel;
-    image->type = ui::Image::Type::Sliced;
-    image->borderScale = 2;
-    return image;
-}
-
 // A pill button with a bound white caption.
 ui::Button* PillButton(Object* parent, const char* name, Vec2 at, Vec2 size, Color color, const char* key) {
     Object* o = parent->CreateChild(name);

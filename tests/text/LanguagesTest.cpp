@@ -14,22 +14,6 @@ namespace {
 
 using Languages = TextFixture;
 
-std::vector<uint32_t> CodePoints(const std::string& s) {
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-        for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back(cp);
-        i += len;
-    }
-    return out;
-}
-
-// Characters no font draws as such: spaces, breaks, joiners and bidi marks.
-bool Invisible(uint32_t cp) { return cp == ' ' || cp == '\n' || (cp >= 0x200B && cp <= 0x200F) || cp == 0x00A0; }
-
 TEST_F(Languages, EachOfTheNineteenDrawsInItsOwnFontWithEveryCharacterCovered) {
     UseRealTable();
     const ui::FontAsset latin{"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0};

@@ -15,6 +15,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace mb::texttest {
 
@@ -27,6 +29,23 @@ inline const char* kFixtureTable =
     "NetworkError\t\t\t\t\tNo network\t\t\t\t\t\t\t네트워크 없음\t\t\t\t\t\t\t\n"
     "ScoreFail\t\t\t\t\tScore not sent\t\t\t\t\t\t\t점수 전송 실패\t\t\t\t\t\t\t\n"
     "WrongNickName\t\t\t\t\tType a name\t\t\t\t\t\t\t이름을 입력하세요\t\t\t\t\t\t\t\n";
+
+/// The code points of a UTF-8 text, for asking a font about each one.
+inline std::vector<uint32_t> CodePoints(const std::string& s) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+        for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+/// Characters no font draws as such: spaces, breaks, joiners and bidi marks.
+inline bool Invisible(uint32_t cp) { return cp == ' ' || cp == '\n' || (cp >= 0x200B && cp <= 0x200F) || cp == 0x00A0; }
 
 class TextFixture : public ui::UiFixture {
 protected:
