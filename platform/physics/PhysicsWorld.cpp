@@ -10,6 +10,7 @@
 #include "platform/physics/Rigidbody2D.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace mb::physics {
@@ -411,6 +412,7 @@ void PhysicsWorld::Deliver() {
         return x.lowIndex != y.lowIndex ? x.lowIndex < y.lowIndex : x.highIndex < y.highIndex;
     });
     delivering_ = true;
+    const auto deliveryStart = std::chrono::steady_clock::now();
     // Index loop: a rule may destroy colliders, which clears their entries in place.
     for (size_t i = 0; i < contacts_.size(); ++i) {
         const bool aFirst = contacts_[i].a && contacts_[i].a->creationIndex() == contacts_[i].lowIndex;
@@ -421,6 +423,7 @@ void PhysicsWorld::Deliver() {
             else DeliverTo(c.b, c.a, c.point, c.velocityB, c.velocityA);
         }
     }
+    deliverySeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - deliveryStart).count();
     delivering_ = false;
     contacts_.clear();
 }

@@ -100,6 +100,9 @@ public:
     bool DrawPoseAt(const engine::Object& object, double fraction, Vec3& position, float& rotation) const;
     /// Steps taken so far.
     uint64_t steps() const { return steps_; }
+    /// Seconds spent handing contacts to the objects (the game's contact rules), over all steps:
+    /// lets a benchmark tell the adapter's own step from what the rules cost.
+    double deliverySeconds() const { return deliverySeconds_; }
 
 private:
     friend class Rigidbody2D;
@@ -148,6 +151,7 @@ private:
     bool stepping_ = false;
     bool delivering_ = false;
     uint64_t steps_ = 0;
+    double deliverySeconds_ = 0;
 
     std::vector<Rigidbody2D*> bodies_;        // registered, in creation order
     std::vector<Collider2D*> colliders_;      // registered, in creation order
