@@ -3,9 +3,10 @@
 // goes as a player's would: the start button is pressed, the up arrow raises the time scale, the
 // A key switches the player on, it plays until the game ends, and the game-over panel's restart
 // button starts the next. Prints games, frames and their rates, game seconds per real second,
-// the game's physics step against Box2D's own step on a copy of the same bodies, the frame time
-// percentiles, the peak memory and a hash of the games (each game's score, pieces and drops) that
-// two runs with the same seed must share.
+// the physics step split into the adapter's own work and the game's contact rules, the adapter's
+// own step against Box2D's step on a copy of the same bodies, the frame time percentiles, the
+// peak memory and a hash of the games (each game's score, pieces and drops) that two runs with
+// the same seed must share.
 //
 //   autoplay_bench [games=20] [seed=1] [ups=1] [draw=0]
 //
@@ -18,6 +19,8 @@
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "scenes/GameUi.h"
+
+#include "bench/shared/Box2DCopy.h"
 
 #include <box2d/box2d.h>
 #include <unistd.h>
@@ -33,6 +36,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifndef MB_BUILD_TYPE
+#define MB_BUILD_TYPE "unknown"
+#endif
 
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
@@ -63,56 +70,47 @@ struct GameHash {
     }
 };
 
-/// A bare Box2D world holding copies of `source`'s bodies as they stand: type, pose, velocities,
-/// damping, sleep state, mass and every fixture. No listener: what Box2D alone costs.
-std::unique_ptr<b2World> CopyWorld(const b2World& source) {
-    auto copy = std::make_unique<b2World>(source.GetGravity());
-    copy->SetAllowSleeping(source.GetAllowSleeping());
-    for (const b2Body* body = source.GetBodyList(); body; body = body->GetNext()) {
-        b2BodyDef def;
-        def.type = body->GetType();
-        def.position = body->GetPosition();
-        def.angle = body->GetAngle();
-        def.linearVelocity = body->GetLinearVelocity();
-        def.angularVelocity = body->GetAngularVelocity();
-        def.linearDamping = body->GetLinearDamping();
-        def.angularDamping = body->GetAngularDamping();
-        def.allowSleep = body->IsSleepingAllowed();
-        def.awake = body->IsAwake();
-        def.fixedRotation = body->IsFixedRotation();
-        def.bullet = body->IsBullet();
-        def.enabled = body->IsEnabled();
-        def.gravityScale = body->GetGravityScale();
-        b2Body* made = copy->CreateBody(&def);
-        for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-            b2FixtureDef fd;
-            fd.shape = f->GetShape();
-            fd.density = f->GetDensity();
-            fd.friction = f->GetFriction();
-            fd.restitution = f->GetRestitution();
-            fd.restitutionThreshold = f->GetRestitutionThreshold();
-            fd.isSensor = f->IsSensor();
-            fd.filter = f->GetFilterData();
-            made->CreateFixture(&fd);
-        }
-        if (def.type == b2_dynamicBody) {
-            b2MassData mass;
-            body->GetMassData(&mass);
-            made->SetMassData(&mass);
-        }
-        if (!def.awake) made->SetAwake(false);
-    }
-    return copy;
+int AwakeBodies(const b2World& world) {
+    int awake = 0;
+    for (const b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+        awake += b->GetType() == b2_dynamicBody && b->IsAwake() ? 1 : 0;
+    return awake;
 }
 
-/// Times every step of the game's physics world (the adapter's whole step: pending changes,
-/// Box2D, write-back, contact delivery with the game's merge rules) through two engine hooks
-/// around the world's own, and now and then replays the same bodies in a bare b2World.
+/// Time of a run of physics steps, split into the adapter's own work and the game's contact
+/// rules (the delivery of the step's contacts), with Box2D's own share of the adapter's part.
+struct StepTimes {
+    long steps = 0;
+    double totalMicros = 0;      // the whole of PhysicsWorld::Step
+    double rulesMicros = 0;      // contacts handed to the objects
+    double box2dMicros = 0;      // b2World::Step inside it, by Box2D's own profile
+    long deliveringSteps = 0;    // steps that had contacts to hand out
+
+    void Add(double total, double rules, double box2d) {
+        ++steps;
+        totalMicros += total;
+        rulesMicros += rules;
+        box2dMicros += box2d;
+        deliveringSteps += rules > 0 ? 1 : 0;
+    }
+    double PerStep(double micros) const { return steps > 0 ? micros / static_cast<double>(steps) : 0; }
+    double Total() const { return PerStep(totalMicros); }
+    double Rules() const { return PerStep(rulesMicros); }
+    double Own() const { return PerStep(totalMicros - rulesMicros); }
+    double Box2d() const { return PerStep(box2dMicros); }
+    double RulesWhenDelivering() const {
+        return deliveringSteps > 0 ? rulesMicros / static_cast<double>(deliveringSteps) : 0;
+    }
+};
+
+/// Times every step of the game's physics world through two engine hooks around the world's own,
+/// and now and then replays the same bodies in a bare b2World made from them. The replays only
+/// read the game's world.
 class StepMeter {
 public:
     explicit StepMeter(Engine& engine) : engine_(engine) {
         mb::engine::FrameHooks before;
-        before.stepPhysics = [this](double) { started_ = Clock::now(); };
+        before.stepPhysics = [this](double) { BeforeStep(); };
         engine_.AddHooks(std::move(before));   // ahead of every game scene's world
     }
 
@@ -126,43 +124,54 @@ public:
         window_ = 0;
     }
 
-    long gameSteps = 0;
-    double gameMicros = 0;
-    long sampledGameSteps = 0;
-    double sampledGameMicros = 0;
+    StepTimes all;
+    StepTimes sampled;           // the game's steps that match a replay's timed ones
     long bareSteps = 0;
     double bareMicros = 0;
     long replays = 0;
     long bodiesReplayed = 0;
+    long awakeReplayed = 0;
+    long awakeMismatches = 0;    // bodies whose awake flag the copy did not keep
     /// Wall time the replays took, kept out of the frame times.
     Clock::duration spent{};
 
 private:
+    void BeforeStep() {
+        world_ = mb::physics::PhysicsWorld::Current();
+        deliveryBefore_ = world_ ? world_->deliverySeconds() : 0;
+        started_ = Clock::now();
+    }
+
     void AfterStep() {
         const auto now = Clock::now();
         const double micros = Micros(now - started_);
-        ++gameSteps;
-        gameMicros += micros;
+        mb::physics::PhysicsWorld* world = mb::physics::PhysicsWorld::Current();
+        // A world swapped between the two hooks is counted whole as the adapter's.
+        const bool same = world && world == world_;
+        const double rules = same ? (world->deliverySeconds() - deliveryBefore_) * 1e6 : 0;
+        const double box2d = same ? static_cast<double>(world->box2d().GetProfile().step) * 1e3 : 0;
+        all.Add(micros, rules, box2d);
         if (skip_ > 0) {
             --skip_;
         } else if (window_ > 0) {
             --window_;
-            ++sampledGameSteps;
-            sampledGameMicros += micros;
+            sampled.Add(micros, rules, box2d);
         }
         CS_PlayController* pc = Play();
-        mb::physics::PhysicsWorld* world = mb::physics::PhysicsWorld::Current();
-        if (!pc || !world || !pc->b_GameOn || pc->gameOverStage != CS_PlayController::kPlaying) return;
+        if (!pc || !same || !pc->b_GameOn || pc->gameOverStage != CS_PlayController::kPlaying) return;
         if (++sinceReplay_ < kSampleEvery || window_ > 0) return;
         sinceReplay_ = 0;
         Replay(world->box2d());
         spent += Clock::now() - now;
     }
 
-    // The game's next step warms its contacts as the copy's first step does; both time the
-    // kReplaySteps after that, from the same bodies.
+    // The copy's first step finds its contacts, as the game's next step (not timed either)
+    // carries on with its own; both time the kReplaySteps after that, from the same bodies.
     void Replay(const b2World& source) {
-        std::unique_ptr<b2World> copy = CopyWorld(source);
+        std::unique_ptr<b2World> copy = mb::bench::CopyWorld(source);
+        const int differ = mb::bench::AwakeMismatches(source, *copy);
+        awakeMismatches += differ < 0 ? copy->GetBodyCount() : differ;
+        awakeReplayed += AwakeBodies(source);
         const float step = static_cast<float>(Time::kFixedStep);
         copy->Step(step, game_layout::kVelocityIterations, game_layout::kPositionIterations);
         const auto t0 = Clock::now();
@@ -179,6 +188,8 @@ private:
     Engine& engine_;
     int afterId_ = 0;
     Clock::time_point started_;
+    mb::physics::PhysicsWorld* world_ = nullptr;
+    double deliveryBefore_ = 0;
     int sinceReplay_ = 0;
     int skip_ = 0;
     int window_ = 0;
@@ -249,10 +260,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const float wantedScale = 1.0f + 10.0f * static_cast<float>(ups);
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
     std::printf("conditions: %d games, seed %u, 540x960 headless unthrottled, %s, time scale %.0f (%d up-arrow "
-                "press%s a game), default settings + developer.autoPlay\n",
+                "press%s a game), default settings + developer.autoPlay; build %s, %ld cores, load %.2f\n",
                 games, seed, drawEveryFrame ? "every frame drawn" : "frames drawn on demand", wantedScale, ups,
-                ups == 1 ? "" : "es");
+                ups == 1 ? "" : "es", MB_BUILD_TYPE, sysconf(_SC_NPROCESSORS_ONLN), load);
 
     int status = 0;
     int played = 0;
@@ -358,17 +371,29 @@ int main(int argc, char** argv) {
         for (int s : scores) list += (list.empty() ? "" : " ") + std::to_string(s);
         std::printf("scores: %s\n", list.c_str());
         const StepMeter& m = *meterSeen;
-        if (m.gameSteps > 0)
-            std::printf("physics: %ld steps, %.1f us a step through the game (%.1f%% of the run)\n", m.gameSteps,
-                        m.gameMicros / static_cast<double>(m.gameSteps), m.gameMicros / 1e4 / w);
-        if (m.bareSteps > 0 && m.sampledGameSteps > 0)
-            std::printf("physics, %ld replays of %.0f bodies on average: %.1f us a step through the game, %.1f us "
-                        "b2World::Step on a bare copy, ratio %.2f\n",
-                        m.replays, static_cast<double>(m.bodiesReplayed) / static_cast<double>(m.replays),
-                        m.sampledGameMicros / static_cast<double>(m.sampledGameSteps),
-                        m.bareMicros / static_cast<double>(m.bareSteps),
-                        (m.sampledGameMicros / static_cast<double>(m.sampledGameSteps)) /
-                            (m.bareMicros / static_cast<double>(m.bareSteps)));
+        const StepTimes& t = m.all;
+        if (t.steps > 0)
+            std::printf("physics: %ld steps, %.1f us a step through the game (%.1f%% of the run) = %.1f us the "
+                        "adapter's own step (%.1f us of it b2World::Step, by Box2D's profile) + %.1f us the game's "
+                        "contact rules (%.1f us on each of the %ld steps that delivered contacts)\n",
+                        t.steps, t.Total(), t.totalMicros / 1e4 / w, t.Own(), t.Box2d(), t.Rules(),
+                        t.RulesWhenDelivering(), t.deliveringSteps);
+        const StepTimes& s = m.sampled;
+        if (m.bareSteps > 0 && s.steps > 0) {
+            const double bare = m.bareMicros / static_cast<double>(m.bareSteps);
+            const double replays = static_cast<double>(m.replays);
+            std::printf("physics, %ld replays of %.0f bodies (%.0f awake) on average, %ld steps each side: %.1f us "
+                        "a step through the game = %.1f us the adapter's own step + %.1f us contact rules; "
+                        "b2World::Step %.1f us in the adapter, %.1f us on a bare copy\n",
+                        m.replays, static_cast<double>(m.bodiesReplayed) / replays,
+                        static_cast<double>(m.awakeReplayed) / replays, s.steps, s.Total(), s.Own(), s.Rules(),
+                        s.Box2d(), bare);
+            std::printf("physics, the adapter's own step against Box2D's on the bare copy: ratio %.2f (Box2D's "
+                        "share inside the adapter against the copy: %.2f); copies made in creation order, awake "
+                        "flags kept (%ld differ), sleep timers, contacts and their warm starts not copyable: the "
+                        "copy's first step finds its contacts and is not timed\n",
+                        s.Own() / bare, s.Box2d() / bare, m.awakeMismatches);
+        }
     }
     std::sort(frameMs.begin(), frameMs.end());
     if (!frameMs.empty())

@@ -16,6 +16,8 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
 
+#include "bench/shared/Box2DCopy.h"
+
 #include <box2d/box2d.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -76,52 +78,6 @@ void AddBox(engine::Scene& scene, const char* name, Vec2 at, Vec2 size) {
     box->SetSize(size);
     box->SetFriction(kFriction);
     box->SetRestitution(0);
-}
-
-/// A bare world with the same bodies, made in the same order (Box2D lists the newest first), so
-/// that both step through the same contacts in the same order.
-std::unique_ptr<b2World> CopyWorld(const b2World& source) {
-    auto copy = std::make_unique<b2World>(source.GetGravity());
-    std::vector<const b2Body*> bodies;
-    for (const b2Body* b = source.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
-    std::reverse(bodies.begin(), bodies.end());
-    for (const b2Body* body : bodies) {
-        b2BodyDef def;
-        def.type = body->GetType();
-        def.position = body->GetPosition();
-        def.angle = body->GetAngle();
-        def.linearVelocity = body->GetLinearVelocity();
-        def.angularVelocity = body->GetAngularVelocity();
-        def.linearDamping = body->GetLinearDamping();
-        def.angularDamping = body->GetAngularDamping();
-        def.allowSleep = body->IsSleepingAllowed();
-        def.awake = body->IsAwake();
-        def.fixedRotation = body->IsFixedRotation();
-        def.bullet = body->IsBullet();
-        def.enabled = body->IsEnabled();
-        def.gravityScale = body->GetGravityScale();
-        b2Body* made = copy->CreateBody(&def);
-        std::vector<const b2Fixture*> fixtures;
-        for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
-        std::reverse(fixtures.begin(), fixtures.end());
-        for (const b2Fixture* f : fixtures) {
-            b2FixtureDef fd;
-            fd.shape = f->GetShape();
-            fd.density = f->GetDensity();
-            fd.friction = f->GetFriction();
-            fd.restitution = f->GetRestitution();
-            fd.restitutionThreshold = f->GetRestitutionThreshold();
-            fd.isSensor = f->IsSensor();
-            fd.filter = f->GetFilterData();
-            made->CreateFixture(&fd);
-        }
-        if (def.type == b2_dynamicBody) {
-            b2MassData mass;
-            body->GetMassData(&mass);
-            made->SetMassData(&mass);
-        }
-    }
-    return copy;
 }
 
 bool SamePoses(const b2World& a, const b2World& b) {
@@ -192,7 +148,7 @@ public:
         AddBox(scene, "wallL", {-kHalfWidth - 0.5f, kFloorY + wallHeight / 2}, {1, wallHeight});
         AddBox(scene, "wallR", {kHalfWidth + 0.5f, kFloorY + wallHeight / 2}, {1, wallHeight});
         world_.Flush();
-        bare_ = CopyWorld(world_.box2d());
+        bare_ = bench::CopyWorld(world_.box2d());
     }
 
     /// Times `steps` steps of each world, alternately in chunks of `chunk`.
