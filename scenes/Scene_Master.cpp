@@ -51,18 +51,18 @@ void BuildSceneMaster(Scene& scene) {
 
     auto* sound = scene.CreateObject("CS_Sound_Controller")->AddComponent<CS_Sound_Controller>();
     // The music loops under the effects; the effects volume is the one the other two copy. The
-    // music sits about 22 dB below full scale, and the levels leave headroom for a bomb, a merge
-    // and two crashes over it at once.
+    // music's loud passages sit about 4 dB under an effect's peak, so neither buries the other,
+    // and a bomb, a merge and a crash over the music's loudest sample still stay under full scale.
     auto addSource = [&](const char* name, float volume, bool loop) {
         auto* source = sound->gameObject()->CreateChild(name)->AddComponent<mb::audio::AudioSource>();
         source->SetVolume(volume);
         source->SetLoop(loop);
         return source;
     };
-    sound->audioSource_Bgm = addSource("audioSource_Bgm", 1.0f, true);
-    sound->audioSource_SE = addSource("audioSource_SE", 0.38f, false);
-    sound->audioSource_Merge = addSource("audioSource_Merge", 0.38f, false);
-    sound->audioSource_SE_Loop = addSource("audioSource_SE_Loop", 0.38f, true);
+    sound->audioSource_Bgm = addSource("audioSource_Bgm", 0.85f, true);
+    sound->audioSource_SE = addSource("audioSource_SE", 0.2f, false);
+    sound->audioSource_Merge = addSource("audioSource_Merge", 0.2f, false);
+    sound->audioSource_SE_Loop = addSource("audioSource_SE_Loop", 0.2f, true);
     scene.CreateObject("CS_VibrationController")->AddComponent<CS_VibrationController>();
     DressSkinController(*scene.CreateObject("CS_SkinController")->AddComponent<CS_SkinController>());
     auto* backend = scene.CreateObject("CS_FirebaseController")->AddComponent<CS_FirebaseController>();

@@ -6,6 +6,10 @@
 
 #include <future>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace mb::sound {
 
 std::vector<audio::ClipPtr> SoundBank::Music() const {
@@ -17,12 +21,19 @@ std::vector<audio::ClipPtr> SoundBank::Effects() const {
 }
 
 SoundBank BuildSoundBank() {
-    // The clips share nothing, so each renders on a thread of its own and the bank is ready
-    // in the time of the longest piece.
+    // The effects are small and render side by side. A piece of music holds several MiB of
+    // float samples until it becomes 16-bit, so the pieces render one after another on a
+    // single thread: only one float buffer is ever alive, which keeps the start-up peak down.
     auto render = [](audio::ClipPtr (*make)()) { return std::async(std::launch::async, make); };
-    auto title = render(TitleMusicClip);
-    auto inGame = render(InGameMusicClip);
-    auto crisis = render(CrisisMusicClip);
+    auto music = std::async(std::launch::async, [] {
+        std::vector<audio::ClipPtr> pieces;
+        for (audio::ClipPtr (*make)() : {TitleMusicClip, InGameMusicClip, CrisisMusicClip}) pieces.push_back(make());
+#ifdef __GLIBC__
+        // The freed float buffers sit in the heap below the clips; give those pages back.
+        malloc_trim(0);
+#endif
+        return pieces;
+    });
     auto crash = render(BubbleCrashClip);
     auto pop = render(BubblePopClip);
     auto gameOver = render(GameOverClip);
@@ -30,9 +41,10 @@ SoundBank BuildSoundBank() {
     auto click = render(ButtonClickClip);
 
     SoundBank bank;
-    bank.TitleMusic = title.get();
-    bank.InGameMusic = inGame.get();
-    bank.CrisisMusic = crisis.get();
+    const std::vector<audio::ClipPtr> pieces = music.get();
+    bank.TitleMusic = pieces[0];
+    bank.InGameMusic = pieces[1];
+    bank.CrisisMusic = pieces[2];
     bank.BubbleCrash = crash.get();
     bank.BubblePop = pop.get();
     bank.GameOver = gameOver.get();

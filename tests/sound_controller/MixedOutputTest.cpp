@@ -1,6 +1,7 @@
 // What a player hears: the in-game music at the master scene's volumes, with the loudest burst
 // of effects a busy board makes on top, mixed by the sound device (SDL's disk driver writes the
-// mix to a file). The mix must be clearly audible and must never reach full scale.
+// mix to a file). The music's loud passages sit a few dB under the effects' peaks, so both are
+// heard, and the mix never reaches full scale.
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
@@ -57,6 +58,28 @@ Levels Measure(const std::vector<int16_t>& samples, size_t from, size_t to) {
     return l;
 }
 
+double Db(double ofFullScale) { return 20 * std::log10(std::max(ofFullScale, 1e-9)); }
+
+// The loudest RMS over any 400 ms of a clip, as a fraction of full scale: the level of its
+// loud passages, which is what the ear weighs against an effect's attack.
+double LoudestPassage(const mb::audio::AudioClip& clip) {
+    const std::vector<float> s = clip.FloatSamples();
+    constexpr size_t kWindow = 44100 * 2 / 5;
+    double energy = 0, loudest = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        energy += static_cast<double>(s[i]) * s[i];
+        if (i >= kWindow) energy -= static_cast<double>(s[i - kWindow]) * s[i - kWindow];
+        if (i + 1 >= kWindow) loudest = std::max(loudest, energy);
+    }
+    return std::sqrt(std::max(loudest, 0.0) / static_cast<double>(kWindow));
+}
+
+float ClipPeak(const mb::audio::AudioClip& clip) {
+    float peak = 0;
+    for (float v : clip.FloatSamples()) peak = std::max(peak, std::abs(v));
+    return peak;
+}
+
 TEST(MixedOutput, InGameMusicWithABurstOfEffectsIsAudibleAndNeverClips) {
     mb::log::SetStderr(false);
     const fs::path dir = fs::temp_directory_path() / ("mb_sound_mix_" + std::to_string(getpid()));
@@ -91,6 +114,9 @@ TEST(MixedOutput, InGameMusicWithABurstOfEffectsIsAudibleAndNeverClips) {
         sound.StopBgm();
         sound.playSE(bank.GameOver);
         ASSERT_TRUE(WaitForBytes(path, 11 * kSecond / 2));
+        // The loudest effect on its own, for its peak as the player hears it.
+        sound.playSE(bank.Explosion);
+        ASSERT_TRUE(WaitForBytes(path, 7 * kSecond));
         mb::audio::Shutdown();   // closes the file
     }
 
@@ -98,18 +124,36 @@ TEST(MixedOutput, InGameMusicWithABurstOfEffectsIsAudibleAndNeverClips) {
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    ASSERT_GE(samples.size(), 44100u * 11);
+    ASSERT_GE(samples.size(), 44100u * 14);
 
     // Music alone, from 0.5 s to 1.5 s (the start may hold the device's start-up silence).
     const Levels music = Measure(samples, 44100, 44100 * 3);
+    // The lone explosion, from 5.5 s on (the game-over sound has ended by then).
+    const Levels effect = Measure(samples, 44100 * 11, samples.size());
     const Levels all = Measure(samples, 0, samples.size());
     EXPECT_GT(music.rms, 0.02) << "the music must be clearly audible";
     EXPECT_EQ(all.atFullScale, 0u) << "peak " << all.peak;
     EXPECT_LT(all.peak, 32767 * 0.98);
+
+    // The mixer scales linearly, so the music's loudest passage anywhere in the piece is the
+    // clip's at the music volume; the effect's peak is the one recorded.
+    const double loudMusic = LoudestPassage(*bank.InGameMusic) * soundtest::kMusicVolume;
+    const double effectPeak = effect.peak / 32768.0;
+    const double gapDb = Db(effectPeak) - Db(loudMusic);
+    EXPECT_GE(gapDb, 3.0) << "the music drowns the effects";
+    EXPECT_LE(gapDb, 6.0) << "the music is buried under the effects";
+    // The worst moment, the burst above over the music's loudest sample, stays under full scale.
+    const double worst = ClipPeak(*bank.InGameMusic) * soundtest::kMusicVolume +
+                         (ClipPeak(*bank.Explosion) + ClipPeak(*bank.BubbleCrash) + ClipPeak(*bank.BubblePop)) *
+                             soundtest::kEffectsVolume;
+    EXPECT_LT(worst, 0.98);
+
     RecordProperty("music_rms", std::to_string(music.rms));
     RecordProperty("peak", std::to_string(all.peak));
-    std::printf("music rms %.4f of full scale, mix peak %d (%.1f dBFS), full-scale samples %zu\n", music.rms, all.peak,
-                20 * std::log10(std::max(all.peak, 1) / 32768.0), all.atFullScale);
+    std::printf("music rms %.1f dBFS (0.5-1.5 s), loudest 400 ms %.1f dBFS, peak %.1f dBFS; effect peak %.1f dBFS "
+                "(gap %.1f dB); mix peak %.1f dBFS, worst case %.1f dBFS; full-scale samples %zu\n",
+                Db(music.rms), Db(loudMusic), Db(ClipPeak(*bank.InGameMusic) * soundtest::kMusicVolume),
+                Db(effectPeak), gapDb, Db(all.peak / 32768.0), Db(worst), all.atFullScale);
 
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");

@@ -17,8 +17,8 @@
 namespace soundtest {
 
 // The master scene's source volumes; the driver scenario checks the real scene against them.
-inline constexpr float kMusicVolume = 1.0f;
-inline constexpr float kEffectsVolume = 0.38f;
+inline constexpr float kMusicVolume = 0.85f;
+inline constexpr float kEffectsVolume = 0.2f;
 
 inline mb::audio::ClipPtr Silence(const std::string& name, double seconds) {
     return mb::audio::AudioClip::FromFloat(
