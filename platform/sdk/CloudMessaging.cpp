@@ -45,28 +45,27 @@ void CloudMessaging::Unsubscribe(int id) {
     RemoveId(gMessageHandlers, id);
 }
 
-void CloudMessaging::RaiseTokenReceived(const std::string& token) {
-    std::vector<std::pair<int, TokenHandler>> handlers;
+namespace {
+
+// Handlers run on a copy taken under the lock, so one may subscribe or unsubscribe while it runs.
+template <class Handler, class Args>
+void Raise(const std::vector<std::pair<int, Handler>>& list, const Args& args) {
+    std::vector<std::pair<int, Handler>> handlers;
     {
         std::lock_guard lock(gMutex);
-        handlers = gTokenHandlers;
+        handlers = list;
     }
     const CloudMessagingSender sender;
-    const TokenReceivedEventArgs args{token};
     for (auto& [id, handler] : handlers)
         if (handler) handler(sender, args);
 }
 
+} // namespace
+
+void CloudMessaging::RaiseTokenReceived(const std::string& token) { Raise(gTokenHandlers, TokenReceivedEventArgs{token}); }
+
 void CloudMessaging::RaiseMessageReceived(const FirebaseMessage& message) {
-    std::vector<std::pair<int, MessageHandler>> handlers;
-    {
-        std::lock_guard lock(gMutex);
-        handlers = gMessageHandlers;
-    }
-    const CloudMessagingSender sender;
-    const MessageReceivedEventArgs args{message};
-    for (auto& [id, handler] : handlers)
-        if (handler) handler(sender, args);
+    Raise(gMessageHandlers, MessageReceivedEventArgs{message});
 }
 
 int CloudMessaging::TokenHandlerCount() {
