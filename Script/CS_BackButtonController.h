@@ -1,5 +1,7 @@
-// The device back key (Escape in a window): outside the play screen it toggles the quit panel;
-// on the play screen it opens or closes the pause page, and at game over it does nothing.
+// The device back key (Escape in a window): it first closes a showing more-games popup, review
+// prompt or thank-you panel, as their close buttons do. Otherwise, outside the play screen it
+// toggles the quit panel; on the play screen it opens or closes the pause page; at game over it
+// does nothing.
 // It keeps no state: each press reads only what shows at that moment.
 #pragma once
 

@@ -21,6 +21,24 @@ uint64_t gNextId = 1;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f)); }
 
+// The software renderer scales a copy that runs off the target into a scratch surface of the
+// whole copy's size: a one-texel edge stretched far off screen (2000 × 960 at 540 × 960) cost
+// megabytes every frame. Along an axis one texel long every pixel shows that texel, so the copy
+// is cut to the target there, in the whole pixels the renderer truncates it to.
+void CutSingleTexelStretch(const SDL_Rect& src, SDL_FRect& dst, Rect target) {
+    auto cut = [](int texels, float& at, float& length, float from, float to) {
+        if (texels != 1) return;
+        const int start = static_cast<int>(at), end = start + std::max(static_cast<int>(length), 1);
+        const int first = std::max(start, static_cast<int>(std::floor(from)));
+        const int last = std::min(end, static_cast<int>(std::ceil(to)));
+        if (first >= last || (first == start && last == end)) return;
+        at = static_cast<float>(first);
+        length = static_cast<float>(last - first);
+    };
+    cut(src.w, dst.x, dst.w, target.x, target.x + target.w);
+    cut(src.h, dst.y, dst.h, target.y, target.y + target.h);
+}
+
 } // namespace
 
 Renderer* Renderer::Current() { return gCurrent; }
@@ -159,9 +177,10 @@ void Renderer::DrawTexture(Texture& texture, const Rect* source, Rect dest, floa
     SDL_SetTextureBlendMode(t, cover ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const SDL_Rect src{static_cast<int>(copy->source.x), static_cast<int>(copy->source.y),
                        static_cast<int>(copy->source.w), static_cast<int>(copy->source.h)};
-    const SDL_FRect dst{copy->dest.x, copy->dest.y, copy->dest.w, copy->dest.h};
+    SDL_FRect dst{copy->dest.x, copy->dest.y, copy->dest.w, copy->dest.h};
     const SDL_FPoint c{copy->center.x, copy->center.y};
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (headless() && degrees == 0 && flip == 0) CutSingleTexelStretch(src, dst, drawTarget());
     if (degrees == 0 && flip == 0)
         SDL_RenderCopyF(renderer_, t, &src, &dst);
     else

@@ -61,7 +61,9 @@ std::shared_ptr<render::Sprite> Bake(const std::string& name, int width, int hei
         const float scale = unitsAcross > 0 ? static_cast<float>(width * factor) / unitsAcross : static_cast<float>(factor);
         Painter painter(image, scale);
         draw(painter);
-        return factor > 1 ? image.Downscaled(factor) : image;
+        // Two returns, not ?:, so the full-size picture is moved out rather than copied.
+        if (factor > 1) return image.Downscaled(factor);
+        return image;
     };
     auto texture = std::make_shared<render::Texture>(render(), name);
     texture->DropPixelsOnUpload(std::move(render));

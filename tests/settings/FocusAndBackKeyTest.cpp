@@ -2,6 +2,7 @@
 #include "tests/settings/SettingsFixture.h"
 
 #include "Script/CS_AdsController.h"
+#include "Script/UI/AskReview/CS_AskReivew.h"
 #include "Script/UI/CS_UI_GameOver.h"
 
 using nlohmann::json;
@@ -143,6 +144,92 @@ TEST_F(FocusAndBackKey, BackAtGameOverDoesNothingEvenWithThePageOpen) {
     EXPECT_TRUE(state["panels"]["gameOver"]);
     EXPECT_EQ(state["timeScale"], 0);
     EXPECT_FALSE(Logged(state, "Time_Unpause"));
+}
+
+// Our own popups close with the back key before it does anything else, each as its close button.
+enum class Popup { Prompt, Thanks, MoreGames };
+
+struct PopupRow {
+    const char* name;
+    Popup popup;
+    bool gameOver;
+    bool pageOnSecondBack;   // the key's usual rule once the popup is gone
+};
+
+struct Shown {
+    bool prompt, thanks, moreGames;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown Popups(const json& state) {
+    return {state["review"]["prompt"] == true, state["review"]["thanks"] == true, state["moreGames"]["shown"] == true};
+}
+
+TEST_F(FocusAndBackKey, BackClosesTheShowingPopupAndNothingElse) {
+    const PopupRow rows[] = {
+        {"review prompt over the game-over panel", Popup::Prompt, true, false},
+        {"thank-you panel over the game-over panel", Popup::Thanks, true, false},
+        {"more-games popup during play", Popup::MoreGames, false, true},
+    };
+    for (const PopupRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        StartGameScene();
+        if (row.gameOver) {
+            ASSERT_TRUE(EndGameOnPanel());
+        }
+        if (row.popup == Popup::MoreGames) {
+            Click("Click_MoreGames");
+            Frames(1);
+        } else {
+            Play().ShowRatePopup();   // as the game-over chain does at the third game
+            Frames(2);
+            if (row.popup == Popup::Thanks) {
+                Tap("star_0");
+                Tap("button_Review");
+            }
+        }
+        json state = State();
+        const Shown open{row.popup == Popup::Prompt, row.popup == Popup::Thanks, row.popup == Popup::MoreGames};
+        ASSERT_EQ(Popups(state), open);
+        const json timeScale = state["timeScale"];
+
+        Back();
+        Frames(1);
+        state = State();
+        EXPECT_EQ(Popups(state), (Shown{false, false, false}));
+        EXPECT_FALSE(state["panels"]["pause"]) << "the same press opened the pause page";
+        EXPECT_EQ(state["panels"]["gameOver"], row.gameOver);
+        EXPECT_FALSE(Has(state["objects"], "go_Panel_Quit"));
+        EXPECT_EQ(state["timeScale"], timeScale);
+        EXPECT_FALSE(Logged(state, "Time_Pause"));
+
+        Back();
+        Frames(1);
+        state = State();
+        EXPECT_EQ(state["panels"]["pause"], row.pageOnSecondBack);
+        EXPECT_EQ(state["panels"]["gameOver"], row.gameOver);
+    }
+}
+
+TEST_F(FocusAndBackKey, BackClosesStackedPopupsTopMostFirst) {
+    StartGameScene();
+    ASSERT_TRUE(EndGameOnPanel());
+    Play().ShowRatePopup();
+    Frames(2);
+    CS_SceneController::SceneController->panel_MoreGamesPopup->SetActive(true);   // the master canvas lies on top
+    Frames(1);
+    ASSERT_EQ(Popups(State()), (Shown{true, false, true}));
+    Back();
+    Frames(1);
+    EXPECT_EQ(Popups(State()), (Shown{true, false, false}));
+    Back();
+    Frames(1);
+    json state = State();
+    EXPECT_EQ(Popups(state), (Shown{false, false, false}));
+    EXPECT_TRUE(state["panels"]["gameOver"]);
+    EXPECT_FALSE(state["panels"]["pause"]);
 }
 
 } // namespace
