@@ -27,7 +27,11 @@ install_packages() {
 build() {   # build DIR [cmake options...]
     local dir=$1
     shift
-    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    # Line tables only (-g1): sanitizer reports keep file and line, and the two test trees
+    # take a third of the disk that full debug information needs.
+    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+        "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
 }
 
