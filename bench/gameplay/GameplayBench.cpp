@@ -23,6 +23,7 @@
 #include <SDL.h>
 #include <box2d/box2d.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +84,12 @@ void FillBox(HeadlessDriver& driver) {
     driver.RunFrames(300);
 }
 
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 /// The real frame time in a window with a full box: median and 99th percentile of App::Frame.
 void WindowedFrameTimes(const std::filesystem::path& folder) {
     Options options;
@@ -98,17 +105,25 @@ void WindowedFrameTimes(const std::filesystem::path& folder) {
     if (!WaitForGameScene(driver, {}, frames)) return;
     Play()->Click_StartButton();
     FillBox(driver);
+    // Wall time includes waiting on the display; the main thread's own CPU time is what a
+    // frame costs the game.
     auto frameTimes = [&app](const char* what) {
         std::vector<double> ms;
+        std::vector<double> cpuMs;
         for (int i = 0; i < 600; ++i) {
             SDL_PumpEvents();
             const auto t0 = Clock::now();
+            const double cpu0 = ThreadCpuMs();
             app.Frame(1.0 / 60.0);
+            cpuMs.push_back(ThreadCpuMs() - cpu0);
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         }
         std::sort(ms.begin(), ms.end());
-        std::printf("windowed, %s: frame time median %.2f ms, 99th percentile %.2f ms\n", what, ms[ms.size() / 2],
-                    ms[ms.size() * 99 / 100]);
+        std::sort(cpuMs.begin(), cpuMs.end());
+        std::printf("windowed, %s: frame time median %.2f ms, 99th percentile %.2f ms; main-thread CPU median "
+                    "%.2f ms, 99th percentile %.2f ms (target 2 ms, ratio %.2f)\n",
+                    what, ms[ms.size() / 2], ms[ms.size() * 99 / 100], cpuMs[cpuMs.size() / 2],
+                    cpuMs[cpuMs.size() * 99 / 100], cpuMs[cpuMs.size() * 99 / 100] / 2.0);
     };
     std::printf("windowed: %d pieces in play\n", static_cast<int>(Play()->list_Active_Bubbles.size()));
     frameTimes("full box");
