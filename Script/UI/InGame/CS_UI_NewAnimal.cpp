@@ -58,37 +58,12 @@ void RequestAds(bool rewarded, const std::string& calledType) {
 
 // ---- the panels' animator -------------------------------------------------------------------
 
-void NewAnimalAnimator::Play(const std::string& state) {
-    if (state != "Start") {
-        log::Warning("NewAnimalAnimator: no state \"" + state + "\"");
-        return;
-    }
-    playing_ = state;
-    elapsed_ = 0;
-    Apply(0);   // no frame of the card at full size before the pop
-}
-
-void NewAnimalAnimator::Update() {
-    if (playing_.empty()) return;
-    elapsed_ += Time::unscaledDeltaTime();
-    const double t = std::min(1.0, elapsed_ / kStartSeconds);
-    Apply(t);
-    if (t >= 1) playing_.clear();
-}
-
-void NewAnimalAnimator::Apply(double t) {
+float NewAnimalAnimator::ScaleAt(double t) const {
     // From 0.6 up past full size and back: a small overshoot reads as a pop.
     constexpr double kOvershoot = 1.70158;
     const double u = t - 1;
     const double eased = 1 + (kOvershoot + 1) * u * u * u + kOvershoot * u * u;
-    const float s = static_cast<float>(0.6 + 0.4 * eased);
-    Target()->transform().localScale = {s, s, 1};
-}
-
-void NewAnimalAnimator::OnDisable() {
-    // A panel shown again must not come back half-popped.
-    playing_.clear();
-    Target()->transform().localScale = {1, 1, 1};
+    return static_cast<float>(0.6 + 0.4 * eased);
 }
 
 // ---- the popup ------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // developer tools and the headless driver do, through `OpenPopup`.
 #pragma once
 
+#include "Script/UI/PopAnimator.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameTime.h"
 
@@ -18,31 +19,16 @@ class Text;
 
 class CS_UI_FlyingBombToButton;
 
-/// A small animator with named states on each panel: "Start" pops the panel's card in; any other
-/// state name is ignored. Runs on real time, so a panel opened while the game stands still
-/// still opens.
-class NewAnimalAnimator : public mb::engine::Component {
+/// The animator on each panel: "Start" pops the panel's card in; any other state name is
+/// ignored. Runs on real time, so a panel opened while the game stands still still opens.
+class NewAnimalAnimator : public PopAnimator {
 public:
     static constexpr double kStartSeconds = 0.3;
-
-    /// What the state moves; unset moves this object.
-    mb::engine::Object* target = nullptr;
-
-    /// Starts `state` from its beginning. Main thread.
-    void Play(const std::string& state);
-    /// The state playing now, or "" once it has ended.
-    const std::string& playing() const { return playing_; }
+    NewAnimalAnimator() : PopAnimator("NewAnimalAnimator", "Start", kStartSeconds, Clock::Real) {}
 
 protected:
-    void Update() override;
-    void OnDisable() override;
-
-private:
-    mb::engine::Object* Target() { return target ? target : gameObject(); }
-    void Apply(double t);
-
-    std::string playing_;
-    double elapsed_ = 0;
+    float ScaleAt(double t) const override;
+    bool AppliesAtStart() const override { return true; }   // no frame of the card at full size
 };
 
 class CS_UI_NewAnimal : public mb::engine::Component {

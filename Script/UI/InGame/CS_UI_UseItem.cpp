@@ -51,28 +51,8 @@ void UseMaterial(render::SpriteRenderer& sr, const std::shared_ptr<render::Mater
 
 // ---- the animator ---------------------------------------------------------------------------
 
-void UseItemAnimator::Play(const std::string& state) {
-    if (state != "Increase") {
-        log::Warning("UseItemAnimator: no state \"" + state + "\"");
-        return;
-    }
-    playing_ = state;
-    elapsed_ = 0;
-}
-
-void UseItemAnimator::Update() {
-    if (playing_.empty()) return;
-    elapsed_ += Time::deltaTime();
-    const double t = std::min(1.0, elapsed_ / kIncreaseSeconds);
-    const float s = 1 + 0.25f * static_cast<float>(std::sin(std::numbers::pi * t));
-    gameObject()->transform().localScale = {s, s, 1};
-    if (t >= 1) playing_.clear();
-}
-
-void UseItemAnimator::OnDisable() {
-    // A hidden button must not come back half-popped.
-    playing_.clear();
-    gameObject()->transform().localScale = {1, 1, 1};
+float UseItemAnimator::ScaleAt(double t) const {
+    return 1 + 0.25f * static_cast<float>(std::sin(std::numbers::pi * t));
 }
 
 // ---- start and the per-frame work -----------------------------------------------------------

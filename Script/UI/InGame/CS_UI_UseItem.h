@@ -7,6 +7,7 @@
 // page shows, dragging is off and the pieces keep falling and merging.
 #pragma once
 
+#include "Script/UI/PopAnimator.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/engine/Component.h"
 
@@ -20,24 +21,15 @@ class CS_Eff_MergeBubble;
 class CS_PlayController;
 class CS_UI_BombCountNum;
 
-/// A small animator with named states on the bomb button: "Increase" gives it a short pop (a
-/// flying bomb arrived); any other state name is ignored. Game time; stands still while paused.
-class UseItemAnimator : public mb::engine::Component {
+/// The bomb button's animator: "Increase" gives it a short pop (a flying bomb arrived); any other
+/// state name is ignored. Game time; stands still while paused.
+class UseItemAnimator : public PopAnimator {
 public:
     static constexpr double kIncreaseSeconds = 0.35;
-
-    /// Starts `state` from its beginning. Main thread.
-    void Play(const std::string& state);
-    /// The state playing now, or "" once it has ended.
-    const std::string& playing() const { return playing_; }
+    UseItemAnimator() : PopAnimator("UseItemAnimator", "Increase", kIncreaseSeconds, Clock::Game) {}
 
 protected:
-    void Update() override;
-    void OnDisable() override;
-
-private:
-    std::string playing_;
-    double elapsed_ = 0;
+    float ScaleAt(double t) const override;
 };
 
 class CS_UI_UseItem : public mb::engine::Component {
