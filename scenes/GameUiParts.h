@@ -14,11 +14,14 @@
 
 #include <string>
 
-/// A rect of `size` canvas units at `position` from the point `anchor` of its parent.
-inline mb::ui::RectTransform* PlaceRect(mb::engine::Object* o, mb::Vec2 anchor, mb::Vec2 position, mb::Vec2 size) {
+/// A rect of `size` canvas units with its `pivot` at `position` from the point `anchor` of its
+/// parent.
+inline mb::ui::RectTransform* PlaceRect(mb::engine::Object* o, mb::Vec2 anchor, mb::Vec2 position, mb::Vec2 size,
+                                        mb::Vec2 pivot = {0.5f, 0.5f}) {
     auto* r = o->AddComponent<mb::ui::RectTransform>();
     r->anchorMin = anchor;
     r->anchorMax = anchor;
+    r->pivot = pivot;
     r->anchoredPosition = position;
     r->sizeDelta = size;
     return r;

@@ -7,6 +7,7 @@
 #include "Script/UI/Ranking/CS_Ranking_Panel.h"
 #include "Script/UI/Ranking/CS_Ranking_Slide.h"
 #include "scenes/Fonts.h"
+#include "scenes/GameUiParts.h"
 #include "scenes/art/Art.h"
 #include "scenes/art/RankingArt.h"
 #include "platform/ui/Button.h"
@@ -30,20 +31,10 @@ constexpr float kRowPitch = 110;
 constexpr int kRows = 10;
 const Color kBrown = Color::Hex(0x5a3a22);
 
-ui::RectTransform* Place(Object* o, Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
-    auto* r = o->AddComponent<ui::RectTransform>();
-    r->anchorMin = anchor;
-    r->anchorMax = anchor;
-    r->pivot = pivot;
-    r->anchoredPosition = position;
-    r->sizeDelta = size;
-    return r;
-}
-
 ui::Text* Label(Object* parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, float fontSize,
                 const ui::FontAsset& font, ui::TextAlign align, Color color) {
     Object* o = parent->CreateChild(name);
-    Place(o, anchor, position, size);
+    PlaceRect(o, anchor, position, size);
     auto* t = o->AddComponent<ui::Text>();
     t->font = &font;
     t->fontSize = fontSize;
@@ -145,8 +136,8 @@ CS_Ranking_Panel* BuildRankingPanel(Object* canvas) {
     scroll->content = listRect;
     for (int i = 0; i < kRows; ++i) {
         CS_Ranking_Slide* row = Row(list, "rankingSlide_" + std::to_string(i), RankingSlideType::Top10);
-        Place(row->gameObject(), {0.5f, 1}, {0, -10 - kRowPitch * static_cast<float>(i)}, {kRowWidth, kRowHeight},
-              {0.5f, 1});
+        PlaceRect(row->gameObject(), {0.5f, 1}, {0, -10 - kRowPitch * static_cast<float>(i)}, {kRowWidth, kRowHeight},
+                  {0.5f, 1});
         panel->rankingSlide_Top10.push_back(row);
     }
 
@@ -154,7 +145,7 @@ CS_Ranking_Panel* BuildRankingPanel(Object* canvas) {
     BoundLabel(content, "text_MyRank", {0.5f, 0}, {0, 315}, {840, 56}, 40, "MyRank", true, ui::TextAlign::Center,
                kBrown);
     Object* minePlate = content->CreateChild("image_MyRankPlate");
-    Place(minePlate, {0.5f, 0}, {0, 220}, {kRowWidth + 20, kRowHeight + 20});
+    PlaceRect(minePlate, {0.5f, 0}, {0, 220}, {kRowWidth + 20, kRowHeight + 20});
     auto* plateImage = minePlate->AddComponent<ui::Image>();
     plateImage->sprite = art::RankingArt().rowBackgrounds[3];
     plateImage->type = ui::Image::Type::Sliced;
@@ -162,10 +153,10 @@ CS_Ranking_Panel* BuildRankingPanel(Object* canvas) {
     plateImage->color = Color::Hex(0xcfe8ff);
     plateImage->raycastTarget = false;
     panel->rankkingSlide_Mine = Row(minePlate, "rankkingSlide_Mine", RankingSlideType::Mine);
-    Place(panel->rankkingSlide_Mine->gameObject(), {0.5f, 0.5f}, {0, 0}, {kRowWidth, kRowHeight});
+    PlaceRect(panel->rankkingSlide_Mine->gameObject(), {0.5f, 0.5f}, {0, 0}, {kRowWidth, kRowHeight});
 
     Object* close = card->CreateChild("Click_CloseRanking");
-    Place(close, {0.5f, 0}, {0, 85}, {380, 110});
+    PlaceRect(close, {0.5f, 0}, {0, 85}, {380, 110});
     auto* closeImage = close->AddComponent<ui::Image>();
     closeImage->sprite = art::RankingArt().rowBackgrounds[3];
     closeImage->type = ui::Image::Type::Sliced;

@@ -82,12 +82,7 @@ TEST_F(FocusAndBackKey, BackOutsideThePlayScreenTogglesTheQuitPanel) {
     Start();
     Frames(20);   // the master scene is up; the start-up chain has not reached the game yet
     ASSERT_FALSE(CS_PlayController::PlayController);
-    Back();
-    Frames(1);
-    EXPECT_TRUE(Has(State()["objects"], "go_Panel_Quit"));
-    Back();
-    Frames(1);
-    EXPECT_FALSE(Has(State()["objects"], "go_Panel_Quit"));
+    ExpectBackTogglesTheQuitPanel();
 }
 
 TEST_F(FocusAndBackKey, BackTwiceDuringPlayOpensThenClosesWithAudioPlaying) {

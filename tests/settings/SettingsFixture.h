@@ -15,6 +15,15 @@ protected:
     void Focus(bool value) { Send({{"op", "focus"}, {"value", value}}); }
     void Pause(bool value) { Send({{"op", "pause"}, {"value", value}}); }
     bool PageShown() { return State()["panels"]["pause"] == true; }
+    /// Away from the play screen the back key opens the quit panel, and a second press closes it.
+    void ExpectBackTogglesTheQuitPanel() {
+        Back();
+        Frames(1);
+        EXPECT_TRUE(Has(State()["objects"], "go_Panel_Quit"));
+        Back();
+        Frames(1);
+        EXPECT_FALSE(Has(State()["objects"], "go_Panel_Quit"));
+    }
     /// A text as drawn, by its object's name; "" when no active text has that name.
     static std::string Text(const nlohmann::json& state, const std::string& name) {
         return state["texts"].contains(name) ? state["texts"][name].get<std::string>() : std::string();

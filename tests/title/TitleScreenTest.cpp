@@ -238,12 +238,7 @@ TEST_F(TitleScreen, OnTheTitleFocusLossOpensNoPausePageAndTheBackKeyTogglesTheQu
     EXPECT_TRUE(state["settings"].is_null());
     EXPECT_TRUE(state["title"]["mainPanel"]);
 
-    Back();
-    Frames(1);
-    EXPECT_TRUE(Has(State()["objects"], "go_Panel_Quit"));
-    Back();
-    Frames(1);
-    EXPECT_FALSE(Has(State()["objects"], "go_Panel_Quit"));
+    ExpectBackTogglesTheQuitPanel();
 }
 
 TEST_F(TitleScreen, StartPressedDuringTheSwitchStartsNothingNew) {
