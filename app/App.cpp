@@ -2,6 +2,7 @@
 #include "app/App.h"
 
 #include "Script/CS_FirebaseController.h"
+#include "Script/UI/InGame/CS_UI_Share.h"
 
 #include "platform/data/DataStore.h"
 #include "platform/device/DataFolder.h"
@@ -55,6 +56,8 @@ App::App(Options options) : options_(std::move(options)) {}
 
 App::~App() {
     if (warmUp_.valid()) warmUp_.wait();
+    JoinBackend();   // an Init that failed may have left the store opening
+    CS_UI_Share::WaitForScreenshotWrite();   // the data folder may go right after
     ui::InputField::SetTextInputHook(nullptr);
     engine_.reset();
     backend_.reset();
@@ -80,6 +83,9 @@ bool App::Init(std::string& error) {
         // Each drawing thread would otherwise keep a heap of its own, holding what it freed:
         // two heaps hold the start-up's pictures and samples with a fifth less memory at the peak.
         mallopt(M_ARENA_MAX, 2);
+        // Buffers of a MiB and more (a captured frame, the music's working samples) get pages of
+        // their own, given back when freed; in the heap they would leave holes that it keeps.
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
         warmUp_ = std::async(std::launch::async, [] {
             auto sounds = std::async(std::launch::async, [] { mb::sound::Sounds(); });
@@ -87,6 +93,10 @@ bool App::Init(std::string& error) {
             mb::art::BombArt();
             mb::art::RankingArt();
             sounds.wait();
+#ifdef __GLIBC__
+            // The drawing and the synthesis leave freed scratch in both heaps: give its pages back.
+            malloc_trim(0);
+#endif
         });
     });
     auto folder = device::OpenDataFolder(options_.dataDir);
@@ -132,10 +142,16 @@ bool App::Init(std::string& error) {
         ui::InputField::SetTextInputHook(&WindowTextInput);
     }
     ui::InstallFrameHooks(*engine_, *renderer_);
-    audio::Start(options_.headless ? audio::BackendKind::Recording : audio::BackendKind::Mixer);
+    // Headless runs record, which costs nothing; a window's sound device and controllers open
+    // after its first frame (until then the recorder stands in, and the boot scene plays nothing).
+    if (options_.headless) {
+        audio::Start(audio::BackendKind::Recording);
+        haptics::Haptics::Start(haptics::BackendKind::Recording);
+    }
     audio::AttachToFrame(*engine_);
-    haptics::Haptics::Start(options_.headless ? haptics::BackendKind::Recording : haptics::BackendKind::Controller);
 
+    // Its log lines come before Init returns, as they always did (a driver's capture starts after).
+    JoinBackend();
     RegisterAllScenes();
     engine::SceneManager::LoadScene(kBootScene, engine::LoadMode::Single);
     return true;
@@ -197,16 +213,36 @@ void App::SetUpServices() {
     // The local backend unless the settings name a Firebase project.
     nlohmann::json firebaseSettings = {{"firebase", settings::Settings::Current().GetJson("firebase")}};
     AddLocalTuning(firebaseSettings["firebase"]);
-    backend_ = firebase::Backend::Create(firebaseSettings, dataFolder_.string(),
-                                         (assetsFolder_ / "backend" / "remote_config.json").string());
+    // Opening the store (a database file, made on the first run) can take as long as the window
+    // and renderer, and needs neither: it opens meanwhile (see JoinBackend in Init).
+    backendOpening_ = std::async(std::launch::async, [firebaseSettings, folder = dataFolder_.string(),
+                                                      remote = (assetsFolder_ / "backend" / "remote_config.json").string()] {
+        return firebase::Backend::Create(firebaseSettings, folder, remote);
+    });
+}
+
+void App::JoinBackend() {
+    if (!backendOpening_.valid()) return;
+    backend_ = backendOpening_.get();
     Services::Get().backend = backend_.get();
 }
 
+void App::FinishStart() {
+    started_ = true;
+    if (!options_.headless) {
+        audio::Start(audio::BackendKind::Mixer);
+        haptics::Haptics::Start(haptics::BackendKind::Controller);
+    }
+}
+
 void App::Frame(double seconds) {
+    // Before the second frame: the boot scene's wait covers it, so the start-up chain loses no time.
+    if (!started_ && drewFirstFrame_) FinishStart();
     // Answers that arrived since the last frame become visible before the frame runs.
     if (backend_) backend_->Pump();
     engine_->RunFrame(seconds);
     haptics::Haptics::Update(seconds);
+    drewFirstFrame_ = true;
 }
 
 namespace {

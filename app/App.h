@@ -43,6 +43,11 @@ public:
 private:
     void SetUpDevice();
     void SetUpServices();
+    /// Takes the backend over from the thread that opened it (once; later calls return at once).
+    void JoinBackend();
+    /// What can wait until a window's first frame is on the screen: the sound device and the
+    /// controllers. Runs once, before the second frame.
+    void FinishStart();
 
     Options options_;
     std::filesystem::path dataFolder_;
@@ -52,5 +57,8 @@ private:
     std::unique_ptr<mb::engine::Engine> engine_;
     std::unique_ptr<mb::render::Renderer> renderer_;
     std::future<void> warmUp_;   // the art and the sounds, drawn while the rest starts
+    std::future<std::unique_ptr<mb::firebase::Backend>> backendOpening_;   // opens while the window does
+    bool drewFirstFrame_ = false;
+    bool started_ = false;   // FinishStart has run
     bool quit_ = false;
 };

@@ -13,6 +13,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "scenes/GameUi.h"
+#include "scenes/PlayLayout.h"
 
 #include <algorithm>
 #include <optional>
@@ -104,10 +105,10 @@ void AddLayoutState(json& state) {
     for (const auto& floor : play->go_Floor)
         if (floor && floor->activeSelf()) box = Union(box, SpriteRect(*camera, floor->GetComponent<mb::render::SpriteRenderer>()));
     layout["box"] = ToJson(box);
-    // The lane: wherever the largest piece that can be held (level 7 at full size) may hang, at the
-    // play controller's height, between the walls.
+    // The lane: wherever the largest piece that can be held (level 7, at the size pieces are made
+    // at now) may hang, at the play controller's height, between the walls.
     const float y = play->gameObject()->position().y;
-    const float r = game_layout::kPieceRadius[7];
+    const float r = play_layout::LargestHeldRadius();
     layout["lane"] = ToJson(WorldRect(*camera, -CS_PlayController::kBoxHalfWidth, y - r, CS_PlayController::kBoxHalfWidth, y + r));
 
     const Object* main = play->panel_Main.get();

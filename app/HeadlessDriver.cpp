@@ -2,6 +2,7 @@
 #include "app/HeadlessDriver.h"
 
 #include "Script/CS_GameInstance.h"
+#include "Script/UI/InGame/CS_UI_Share.h"
 #include "app/App.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
@@ -202,6 +203,8 @@ void HeadlessDriver::AddCoreCommands() {
         const int n = Whole(r, "n", 0, 10'000'000);
         json answer = {{"frame", 0}};
         if (RunFrames(n) < n && input_ && input_->Drained()) answer["stopped"] = "input closed";
+        // Whoever drives the game reads its files and log after this answer: no write is left halfway.
+        CS_UI_Share::WaitForScreenshotWrite();
         answer["frame"] = engine::Time::frameCount();
         return answer;
     });

@@ -3,10 +3,13 @@
 // the box (in bands left and right of it on a wide screen, above and below it on a tall one),
 // clear of the box and of the lane where the held piece hangs. All places are canvas units
 // from the canvas centre, y up; the scene is built again for every game, so the shape at the
-// build holds.
+// build holds. The lane follows the piece size the game uses, which the tuning can raise past
+// full size, even mid-game (the remote values arrive when they do).
 #pragma once
 
 #include "platform/engine/Math.h"
+
+#include <optional>
 
 namespace play_layout {
 
@@ -15,6 +18,8 @@ namespace play_layout {
 inline constexpr float kBoxArtPpu = 40, kBoxArtW = 320, kBoxArtH = 400, kBoxArtWall = 18;
 /// The largest piece the controller can hold (level 7) at full size, world units.
 inline constexpr float kLargestHeldRadius = 1.9f;
+/// That piece's radius at the size the pieces are made at now (the tuning's size percent).
+float LargestHeldRadius();
 
 /// A rect in canvas units from the canvas centre, y up.
 struct Box {
@@ -26,20 +31,22 @@ struct Box {
 
 struct Layout {
     bool wide = false;       // the HUD stands in bands beside the box
-    float scale = 1;         // the HUD groups' scale (1 when there is room)
+    float scale = 1;         // the HUD's scale (1 when there is room), that of a full-size lane
+    float topRowScale = 1;   // the score and next groups' scale: on a tall screen, under the room the lane leaves
     float unit = 1;          // canvas units per world unit
     mb::Vec2 canvas;         // the canvas's size
     Box box;                 // the box with its frame and floor strip
-    Box lane;                // where the largest held piece can hang, above the box
+    Box lane;                // where the largest held piece can hang, above the box, at its size now
     // Group anchors: the top of the score group and of the next/buttons group, and the row of
     // the bottom buttons.
     mb::Vec2 scoreGroup, nextGroup;
     mb::Vec2 bomb, moreGames, skin, cheat;
 };
 
-/// The layout for the current screen; the camera fit's rule gives the box's place.
+/// The layout for the current screen and piece size; the camera fit's rule gives the box's place.
 Layout ForScreen();
-/// The same for a screen of `width` x `height` pixels.
-Layout ForScreen(float width, float height);
+/// The same for a screen of `width` x `height` pixels and a largest held piece of `heldRadius`
+/// world units; `wide` keeps the HUD in that arrangement instead of choosing the roomier one.
+Layout ForScreen(float width, float height, float heldRadius = LargestHeldRadius(), std::optional<bool> wide = std::nullopt);
 
 } // namespace play_layout

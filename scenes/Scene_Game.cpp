@@ -10,6 +10,7 @@
 #include "Script/Game/CS_DifficultyController.h"
 #include "Script/Game/CS_DragInputController.h"
 #include "Script/Game/CS_Eff_MergeBubble.h"
+#include "Script/Game/CS_PieceSizeWatcher.h"
 #include "Script/Game/CS_PlayController.h"
 #include "Script/UI/AskReview/CS_AskReivew.h"
 #include "Script/UI/CS_UI_GameOver.h"
@@ -319,7 +320,7 @@ void BuildSceneGame(Scene& scene) {
     auto group = [&](const char* name, Vec2 at) {
         Object* g = main->CreateChild(name);
         PlaceRect(g, {0.5f, 0.5f}, at, {0, 0});
-        g->transform().localScale = {layout.scale, layout.scale, 1};
+        g->transform().localScale = {layout.topRowScale, layout.topRowScale, 1};
         return g;
     };
     struct HudPlaces {
@@ -330,6 +331,18 @@ void BuildSceneGame(Scene& scene) {
     HudPlaces at;
     Object* scoreGroup = group("hud_Score", layout.scoreGroup);
     Object* nextGroup = layout.wide ? group("hud_Next", layout.nextGroup) : scoreGroup;
+    // A piece size from the tuning that arrives mid-game changes the lane: the groups move and
+    // shrink with it, in the arrangement built.
+    auto* sizeWatch = main->AddComponent<CS_PieceSizeWatcher>();
+    sizeWatch->sizeLaidOut = CS_PieceSizeWatcher::SizePercent();
+    sizeWatch->onSizeChanged = [scoreGroup, nextGroup, wide = layout.wide](float) {
+        const Vec2 screen = render::ScreenSize();
+        const play_layout::Layout now = play_layout::ForScreen(screen.x, screen.y, play_layout::LargestHeldRadius(), wide);
+        for (auto [g, anchor] : {std::pair{scoreGroup, now.scoreGroup}, std::pair{nextGroup, now.nextGroup}}) {
+            g->GetComponent<ui::RectTransform>()->anchoredPosition = anchor;
+            g->transform().localScale = {now.topRowScale, now.topRowScale, 1};
+        }
+    };
     if (layout.wide) {
         at = {{0, -335}, {0, -420}, {0, -40}, {0, -130}, {0, -40}, {0, -170}, {0, -220}, {0, -262}, {-90, -390}, {90, -390},
               {360, 110}, {440, 120}, {420, 30}, {440, 50}, {300, 50}, {360, 46}, {200, 50}, 40, 110, 56, 38, 220, 140};

@@ -2,9 +2,11 @@
 // default 540x960 with the default settings plus `developer.autoPlay`, on a fixed seed. Each game
 // goes as a player's would: the start button is pressed, the up arrow raises the time scale, the
 // A key switches the player on, it plays until the game ends, and the game-over panel's restart
-// button starts the next. Prints games, frames and their rates, game seconds per real second,
+// button starts the next. Prints games, frames and their rates, game seconds per real second
+// (from the first game scene on, without the wall time of the bench's own physics replays; then
+// the whole run with the start-up and the replays),
 // the physics step split into the adapter's own work and the game's contact rules, the adapter's
-// own step against Box2D's step on a copy of the same bodies, the frame time percentiles, the
+// own step against Box2D's step on a copy of the same bodies, the games' frame time percentiles, the
 // peak memory and a hash of the games (each game's score, pieces and drops) that two runs with
 // the same seed must share.
 //
@@ -19,6 +21,10 @@
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "scenes/GameUi.h"
+#include "scenes/art/Art.h"
+#include "scenes/art/BombArt.h"
+#include "scenes/art/RankingArt.h"
+#include "scenes/sound/SoundBank.h"
 
 #include "bench/shared/Box2DCopy.h"
 
@@ -270,10 +276,10 @@ int main(int argc, char** argv) {
     int status = 0;
     int played = 0;
     long drops = 0;
-    double gameSeconds = 0;
+    double gameSeconds = 0, wholeGameSeconds = 0;
     GameHash all;
     std::vector<int> scores;
-    Clock::duration wall{};
+    Clock::duration wall{}, startup{}, wholeWall{};
     std::vector<double> frameMs;
     long frames = 0;
     StepMeter* meterSeen = nullptr;
@@ -290,6 +296,16 @@ int main(int argc, char** argv) {
 
         const auto start = Clock::now();
         const double clockAtStart = Time::time().Seconds();
+        // The rates count from the first game scene on: before it the run starts up once (the
+        // boot and title scenes, and the art and sounds made at start, waited for here so that
+        // no game waits for them or shares the cores with their making).
+        mb::sound::Sounds();
+        mb::art::Art();
+        mb::art::BombArt();
+        mb::art::RankingArt();
+        auto firstGame = start;
+        double clockAtFirstGame = clockAtStart;
+        long framesAtFirstGame = 0;
         mb::engine::Ref<CS_PlayController> previous;
         for (; played < games && status == 0; ++played) {
             // A fresh game scene: its controller has made its pool and the old one is gone.
@@ -299,6 +315,11 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "game %d: the game scene did not load\n", played + 1);
                 status = 1;
                 break;
+            }
+            if (played == 0) {
+                firstGame = Clock::now();
+                clockAtFirstGame = Time::time().Seconds();
+                framesAtFirstGame = run.frames;
             }
             meter.Follow();
             CS_PlayController* pc = Play();
@@ -357,16 +378,26 @@ int main(int argc, char** argv) {
                 break;
             }
         }
-        wall = Clock::now() - start;
-        gameSeconds = Time::time().Seconds() - clockAtStart;
-        frameMs = std::move(run.frameMs);
-        frames = run.frames;
+        const auto end = Clock::now();
+        // The replays are the bench's own work, not the game's: the rates leave them out.
+        wall = end - firstGame - meter.spent;
+        startup = firstGame - start;
+        wholeWall = end - start;
+        gameSeconds = Time::time().Seconds() - clockAtFirstGame;
+        wholeGameSeconds = Time::time().Seconds() - clockAtStart;
+        frameMs.assign(run.frameMs.begin() + framesAtFirstGame, run.frameMs.end());
+        frames = run.frames - framesAtFirstGame;
 
         const double w = Seconds(wall);
         std::printf("games %d  drops %ld  frames %ld  in %.2f s: %.3f games/s, %.0f frames/s, %.1f game s per real s "
-                    "(%.0fx real time)\n",
+                    "(%.0fx real time), from the first game scene on, the bench's physics replays left out\n",
                     played, drops, frames, w, played / w, static_cast<double>(frames) / w, gameSeconds / w,
                     gameSeconds / w);
+        std::printf("whole run: %.2f s = %.2f s start-up to the first game scene + %.2f s the games + %.2f s the "
+                    "bench's physics replays; %.0fx real time with all of it, %.0fx with the start-up and without "
+                    "the replays\n",
+                    Seconds(wholeWall), Seconds(startup), w, Seconds(meter.spent), wholeGameSeconds / Seconds(wholeWall),
+                    wholeGameSeconds / Seconds(wholeWall - meter.spent));
         std::string list;
         for (int s : scores) list += (list.empty() ? "" : " ") + std::to_string(s);
         std::printf("scores: %s\n", list.c_str());

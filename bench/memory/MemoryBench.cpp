@@ -4,6 +4,7 @@
 // window paces them, the fifty run as fast as they can). Each figure comes from a fresh
 // child process and is printed with its conditions and its ratio to the target.
 //   bench_memory [games]      (default 50; run windowed figures under xvfb-run)
+//   bench_memory --phases     (one headless game, the resident and peak memory after each step)
 #include "bench/memory/GameRun.h"
 
 #include <cstdio>
@@ -93,6 +94,36 @@ std::string ManyGames(int games) {
     return out;
 }
 
+// Where a game's peak comes from: one headless game, the memory after each step of it.
+std::string Phases() {
+    bench::GameRun run(true, kWidth, kHeight);
+    std::string error;
+    if (!run.Init(error)) return {};
+    std::string out;
+    const auto row = [&out](const std::string& step) {
+        char line[128];
+        std::snprintf(line, sizeof line, "  %-22s resident %6.1f MiB, peak %6.1f MiB\n", step.c_str(),
+                      bench::ResidentKib() / 1024.0, bench::PeakResidentKib() / 1024.0);
+        out += line;
+    };
+    row("set up");
+    run.Frame();
+    row("first frame");
+    if (!run.RunUntil([&] { return run.StartPressable(); }, kStepSeconds)) return {};
+    row("start pressable");
+    run.PressStart();
+    for (int drop = 0; drop < 12; ++drop) {
+        if (!run.RunUntil([&] { return run.PieceHeld(); }, kStepSeconds)) return {};
+        run.DropAt(static_cast<float>((drop * 5) % 11) / 10.0f);
+        for (int i = 0; i < 30; ++i) run.Frame();
+        row("drop " + std::to_string(drop + 1));
+    }
+    run.EndGame();
+    if (!run.RunUntil([&] { return run.GameOverPanelShown(); }, kStepSeconds)) return {};
+    row("game-over panel");
+    return out;
+}
+
 void ReportOneGame(bool headless) {
     const char* kind = headless ? "headless" : "windowed";
     const double target = headless ? kHeadlessTargetMib : kWindowedTargetMib;
@@ -112,6 +143,13 @@ void ReportOneGame(bool headless) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--phases") {
+        std::printf("machine: %s\none headless game, step by step  [%dx%d, default settings, seed 1, 12 drops]\n",
+                    bench::MachineLine().c_str(), kWidth, kHeight);
+        const std::string out = InChild(Phases);
+        std::printf("%s", out.empty() ? "  could not play\n" : out.c_str());
+        return out.empty() ? 1 : 0;
+    }
     const int games = argc > 1 ? std::max(2, std::atoi(argv[1])) : 50;
     std::printf("machine: %s\n", bench::MachineLine().c_str());
     ReportOneGame(true);

@@ -4,15 +4,19 @@
 // peak memory of the run. Frames are paced as the windowed loop paces them, so the design's
 // waits (0.1 s boot, 1 s after the login-time read, the 1 s fade) take their real time.
 // Each measurement runs in a fresh child process, so nothing is warm but the disk cache.
-//   bench_startup [runs] [--trace]   (--trace: one windowed or headless run printing its slow frames)
+//   bench_startup [runs] [--trace]   (--trace: prints each run's slow frames and the game's log
+//                                     lines, stamped with the time and the frame they came in)
 #include "bench/memory/GameRun.h"
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
+#include "platform/log/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +30,9 @@ constexpr int kWidth = 540, kHeight = 960;
 constexpr double kWaits = 0.1 + 1.0 + 1.0;
 constexpr double kPressableTarget = kWaits + 0.2, kFirstFrameTarget = 0.15;
 
+// Frames run so far in this child; the log lines come from any thread.
+std::atomic<int> gFramesRun{0};
+
 struct Times {
     double firstFrame = 0, master = 0, pressable = 0;
     long peakKib = 0;
@@ -38,21 +45,36 @@ std::string SceneList() {
     return names;
 }
 
+// The child ends with _exit (the parent's buffers and handlers are not its own), so the run is
+// taken down first: that removes its data folder.
+[[noreturn]] void EndChild(std::optional<bench::GameRun>& run, int code) {
+    run.reset();
+    ::_exit(code);
+}
+
 [[noreturn]] void Child(bool headless, int fd, Clock::time_point started) {
-    bench::GameRun run(headless, kWidth, kHeight);
+    std::optional<bench::GameRun> game(std::in_place, headless, kWidth, kHeight);
+    bench::GameRun& run = *game;
+    const bool trace = std::getenv("MB_STARTUP_TRACE") != nullptr;
+    // The game's own log lines, stamped, show which step of the start-up each wait follows.
+    if (trace)
+        mb::log::AddSink([started](const mb::log::Line& line) {
+            std::fprintf(stderr, "  %6.0f ms  frame %4d  %s\n", bench::SecondsSince(started) * 1000, gFramesRun.load(),
+                         line.text.c_str());
+        });
     std::string error;
     if (!run.Init(error)) {
         std::fprintf(stderr, "cannot start: %s\n", error.c_str());
-        ::_exit(1);
+        EndChild(game, 1);
     }
     Times t;
     const double initialised = bench::SecondsSince(started);
     run.Frame();
+    ++gFramesRun;
     t.firstFrame = bench::SecondsSince(started);
-    if (std::getenv("MB_STARTUP_TRACE"))
+    if (trace)
         std::fprintf(stderr, "  set-up (window, renderer, services) done at %.0f ms, first frame drawn at %.0f ms\n",
                      initialised * 1000, t.firstFrame * 1000);
-    const bool trace = std::getenv("MB_STARTUP_TRACE") != nullptr;
     bool ok = false;
     for (int frame = 1; frame < 100000 && bench::SecondsSince(started) < 60; ++frame) {
         auto* master = mb::engine::SceneManager::GetSceneByName("Scene_Master");
@@ -62,18 +84,18 @@ std::string SceneList() {
             break;
         }
         const double spent = run.Frame();
+        ++gFramesRun;
         // Where the time beyond the waits goes: the frames that took more than two frames' time.
         if (trace && spent > 0.033)
             std::fprintf(stderr, "  frame %4d at %6.0f ms took %5.0f ms; scenes:%s\n", frame,
                          bench::SecondsSince(started) * 1000, spent * 1000, SceneList().c_str());
     }
-    if (!ok) ::_exit(1);
+    if (!ok) EndChild(game, 1);
     t.pressable = bench::SecondsSince(started);
     t.peakKib = bench::PeakResidentKib();
     char line[160];
     const int n = std::snprintf(line, sizeof line, "%f %f %f %ld\n", t.firstFrame, t.master, t.pressable, t.peakKib);
-    if (::write(fd, line, static_cast<size_t>(n)) < 0) ::_exit(1);
-    ::_exit(0);
+    EndChild(game, ::write(fd, line, static_cast<size_t>(n)) < 0 ? 1 : 0);
 }
 
 bool Measure(bool headless, Times& t) {

@@ -17,6 +17,7 @@ Component::~Component() { life_->alive = false; }
 void Component::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
+    ++Core().activationChanges;
     if (!awoken_ || !object_ || !object_->activeInHierarchy()) return;
     if (enabled) OnEnable();
     else OnDisable();

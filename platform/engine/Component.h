@@ -55,10 +55,11 @@ protected:
     /// Runs once, in the first frame the component is active and enabled, before its
     /// first per-step or per-frame callback.
     virtual void Start() {}
-    /// Per frame, in creation order.
-    virtual void Update() {}
+    /// Per frame, in creation order. These two do nothing here and mark the component as one
+    /// the engine need not call again (most have neither); an override must not call them.
+    virtual void Update() { noUpdate_ = true; }
     /// Per physics step (0.02 s of game time), in creation order, before the world steps.
-    virtual void FixedUpdate() {}
+    virtual void FixedUpdate() { noFixedUpdate_ = true; }
     /// Another solid collider began to touch one of this object's colliders.
     virtual void OnCollisionEnter(const Collision&) {}
     /// The application gained or lost focus.
@@ -77,6 +78,8 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
+    bool noUpdate_ = false;
+    bool noFixedUpdate_ = false;
     std::shared_ptr<Life> life_ = std::make_shared<Life>();
 };
 

@@ -138,6 +138,7 @@ void EngineCore::Awaken(Component* component) {
                                [](uint64_t index, const Component* c) { return index < c->creationIndex_; });
     const size_t position = static_cast<size_t>(at - toStart.begin());
     toStart.insert(at, component);
+    ++activationChanges;
     // A running pass does not go back: an earlier component starts in the next pass, as it would
     // have when the pass walked every component in creation order.
     if (inStartPass && position <= startCursor) ++startCursor;
@@ -300,7 +301,8 @@ void EngineCore::ReleaseFinishedSequences() {
 }
 
 void EngineCore::RunStarts() {
-    if (toStart.empty()) return;
+    if (toStart.empty() || startsCheckedAt == activationChanges) return;
+    const uint64_t changesSeen = activationChanges;
     inStartPass = true;
     // Entries stay put during the pass (a Start may wake more components); started and destroyed
     // ones are dropped after it.
@@ -313,11 +315,14 @@ void EngineCore::RunStarts() {
         }
         if (!c->isActiveAndEnabled()) continue;
         c->started_ = true;
+        callListsStale = true;
         anyDone = true;
         c->Start();
     }
     inStartPass = false;
     if (anyDone) std::erase_if(toStart, [](const Component* c) { return c->started_ || c->destroyed(); });
+    // What a Start changed during the pass (the count moved past changesSeen) gets a pass of its own.
+    startsCheckedAt = changesSeen;
 }
 
 void EngineCore::ApplyEvents() {
@@ -374,10 +379,12 @@ void EngineCore::RunFixedSteps() {
         fixedTime += kFixedStepTicks;
         inFixedStep = true;
         RunStarts();
-        const size_t count = registry.size();
+        RemakeCallLists();
+        // Components made during the pass wait for the next step, as with the registry itself.
+        const size_t count = fixedStepList.size();
         for (size_t i = 0; i < count; ++i) {
-            Component* c = registry[i];
-            if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+            Component* c = fixedStepList[i];
+            if (c->started_ && !c->noFixedUpdate_ && c->isActiveAndEnabled()) c->FixedUpdate();
         }
         for (size_t i = 0; i < hooks.size(); ++i)
             if (!hooks[i].removed && hooks[i].hooks.stepPhysics) hooks[i].hooks.stepPhysics(Time::kFixedStep);
@@ -385,17 +392,31 @@ void EngineCore::RunFixedSteps() {
     }
 }
 
+void EngineCore::RemakeCallLists() {
+    if (!callListsStale) return;
+    fixedStepList.clear();
+    updateList.clear();
+    for (Component* c : registry) {
+        if (!c->started_) continue;
+        if (!c->noFixedUpdate_) fixedStepList.push_back(c);
+        if (!c->noUpdate_) updateList.push_back(c);
+    }
+    callListsStale = false;
+}
+
 void EngineCore::RunUpdates() {
-    const size_t count = registry.size();
+    RemakeCallLists();
+    const size_t count = updateList.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = registry[i];
-        if (c->started_ && c->isActiveAndEnabled()) c->Update();
+        Component* c = updateList[i];
+        if (c->started_ && !c->noUpdate_ && c->isActiveAndEnabled()) c->Update();
     }
 }
 
 void EngineCore::CompactRegistry() {
     if (!registryDirty) return;
     std::erase_if(registry, [](Component* c) { return c->destroyed(); });
+    callListsStale = true;
     // Their memory goes with the graveyard right after this.
     std::erase_if(toStart, [](const Component* c) { return c->destroyed(); });
     registryDirty = false;

@@ -38,10 +38,21 @@ public:
     // Components in creation order; destroyed entries are removed at the end of the frame.
     std::vector<Component*> registry;
     bool registryDirty = false;
+    // The registry's started components that may want FixedUpdate, and those that may want
+    // Update, in the same order: most components never override them (or never start), and a
+    // frame walks the first list once a physics step. Remade when a component starts or goes
+    // (a new one is not started).
+    std::vector<Component*> fixedStepList;
+    std::vector<Component*> updateList;
+    bool callListsStale = true;
     // Awoken components not yet started, in creation order: the only ones a start pass looks at.
     std::vector<Component*> toStart;
     size_t startCursor = 0;      // the entry the running start pass is at
     bool inStartPass = false;
+    // Counts what may let a waiting component start (an object shown, a component enabled or
+    // woken); a start pass that found every entry waiting is not run again until it moves.
+    uint64_t activationChanges = 0;
+    uint64_t startsCheckedAt = ~uint64_t{0};
     // Objects and components whose memory is freed at the end of the frame.
     std::vector<std::unique_ptr<Object>> graveyard;
     std::vector<std::unique_ptr<Scene>> sceneGraveyard;
@@ -109,6 +120,7 @@ private:
     void RunStarts();
     void ApplyEvents();
     void RunFixedSteps();
+    void RemakeCallLists();
     void RunUpdates();
     void CompactRegistry();
 };

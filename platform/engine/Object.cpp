@@ -38,6 +38,7 @@ void Object::SetActive(bool active) {
     if (active == activeSelf_ || destroyed()) return;
     const bool wasActive = activeInHierarchy();
     activeSelf_ = active;
+    ++Core().activationChanges;
     const bool nowActive = activeInHierarchy();
     if (Core().building > 0) return;   // the builder's end activates the whole scene
     if (wasActive && !nowActive) OnBecameInactive();

@@ -39,6 +39,54 @@ void CutSingleTexelStretch(const SDL_Rect& src, SDL_FRect& dst, Rect target) {
     cut(src.h, dst.y, dst.h, target.y, target.y + target.h);
 }
 
+// Draws an upright, untinted copy of a texture that is partly opaque in parts (see SplitDraw.h),
+// leaving the pixels the whole blended copy would; false, having drawn nothing, when it must be
+// drawn whole. `target` is where draws may land.
+bool DrawInParts(Renderer& renderer, Texture& texture, SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst,
+                 Rect target) {
+    // Software only: a window's OpenGL sampler picks the texels of a scaled copy its own way, and
+    // its frame time showed no gain from the parts of the copies that could be split.
+    if (!renderer.headless()) return false;
+    const std::vector<TexelRegion>& regions = texture.regions();
+    if (regions.empty()) return false;
+    SDL_Renderer* sdl = renderer.sdl();
+    // The software renderer truncates the destination's corner and size each on its own.
+    const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y), w = static_cast<int>(dst.w),
+              h = static_cast<int>(dst.h);
+    if (w <= 0 || h <= 0) return false;
+    const TexelRect whole{src.x, src.y, src.w, src.h};
+    if (Overlap(whole, {0, 0, texture.width(), texture.height()}) != whole) return false;
+    if (w == src.w && h == src.h) {
+        for (const TexelRegion& region : regions) {
+            const TexelRect part = Overlap(region.rect, whole);
+            if (part.empty()) continue;
+            SDL_SetTextureBlendMode(t, region.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            const SDL_Rect from{part.x, part.y, part.w, part.h};
+            const SDL_Rect to{x + part.x - src.x, y + part.y - src.y, part.w, part.h};
+            SDL_RenderCopy(sdl, t, &from, &to);
+        }
+        return true;
+    }
+    // The software renderer picks the texels of a clipped scaled copy anew, so only one wholly on
+    // the target has the texels the parts are planned for.
+    if (x < target.x || y < target.y || x + w > target.x + target.w || y + h > target.y + target.h) return false;
+    // A small sprite costs little whole and would keep a scaled picture of its own.
+    if (static_cast<double>(w) * h * 8 < static_cast<double>(target.w) * target.h) return false;
+    Texture::ScaledParts* parts = texture.PartsFor(whole, w, h);
+    if (!parts) return false;
+    SDL_Texture* picture = parts->picture->Upload(renderer);
+    if (!picture) return false;
+    SDL_SetTextureColorMod(picture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(picture, 255);
+    for (const SplitCopy& copy : parts->copies) {
+        SDL_SetTextureBlendMode(picture, copy.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        const SDL_Rect from{copy.source.x, copy.source.y, copy.source.w, copy.source.h};
+        const SDL_Rect to{x + copy.dest.x, y + copy.dest.y, copy.dest.w, copy.dest.h};
+        SDL_RenderCopy(sdl, picture, &from, &to);
+    }
+    return true;
+}
+
 } // namespace
 
 Renderer* Renderer::Current() { return gCurrent; }
@@ -181,6 +229,10 @@ void Renderer::DrawTexture(Texture& texture, const Rect* source, Rect dest, floa
     const SDL_FPoint c{copy->center.x, copy->center.y};
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     if (headless() && degrees == 0 && flip == 0) CutSingleTexelStretch(src, dst, drawTarget());
+    // A partly opaque sprite drawn plainly: its solid parts are copied, its empty ones skipped.
+    const bool plain = Byte(tint.r) == 255 && Byte(tint.g) == 255 && Byte(tint.b) == 255 && Byte(tint.a) == 255 &&
+                       degrees == 0 && flip == 0;
+    if (plain && !cover && DrawInParts(*this, texture, t, src, dst, drawTarget())) return;
     if (degrees == 0 && flip == 0)
         SDL_RenderCopyF(renderer_, t, &src, &dst);
     else

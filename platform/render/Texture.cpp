@@ -6,9 +6,31 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <atomic>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace mb::render {
 
 namespace {
+
+// Pixels dropped after their upload leave holes that the heap keeps; once a few MiB have gone
+// (a new screen's first frames), their pages are given back to the system.
+constexpr size_t kGiveBackAfter = 2u << 20;
+
+void DropPixels(RgbaImage& image) {
+    const size_t bytes = static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()) * 4;
+    image = RgbaImage();
+    static std::atomic<size_t> dropped{0};
+    if (dropped.fetch_add(bytes) + bytes < kGiveBackAfter) return;
+    dropped = 0;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 bool AllOpaque(const RgbaImage& image) {
     if (image.empty()) return false;
@@ -23,7 +45,11 @@ bool AllOpaque(const RgbaImage& image) {
 
 Texture::Texture(RgbaImage image, std::string name)
     : name_(std::move(name)), image_(std::move(image)), width_(image_.width()), height_(image_.height()),
-      opaque_(AllOpaque(image_)) {}
+      opaque_(AllOpaque(image_)), regions_(opaque_ ? std::vector<TexelRegion>{} : FindRegions(image_)) {}
+
+Texture::Texture(int width, int height, std::function<RgbaImage()> draw, std::string name)
+    : name_(std::move(name)), width_(std::max(width, 0)), height_(std::max(height, 0)), redraw_(std::move(draw)),
+      learned_(false) {}
 
 Texture::~Texture() { Release(); }
 
@@ -46,7 +72,11 @@ void Texture::Replace(RgbaImage image) {
     image_ = std::move(image);
     width_ = image_.width();
     height_ = image_.height();
+    learned_ = true;
     opaque_ = AllOpaque(image_);
+    regions_ = opaque_ ? std::vector<TexelRegion>{} : FindRegions(image_);
+    parts_.clear();
+    partsMade_ = 0;
     redraw_ = nullptr;   // the redraw would bring back the old pixels
     if (!sameSize) Release();
     dirty_ = true;
@@ -66,6 +96,11 @@ void Texture::Redraw() const {
         again = RgbaImage(width_, height_);
     }
     image_ = std::move(again);
+    if (!learned_) {
+        learned_ = true;
+        opaque_ = AllOpaque(image_);
+        regions_ = opaque_ ? std::vector<TexelRegion>{} : FindRegions(image_);
+    }
 }
 
 const RgbaImage& Texture::image() const {
@@ -80,7 +115,7 @@ SDL_Texture* Texture::Upload(Renderer& renderer) {
         dirty_ = true;
     }
     if (sdl_ && !dirty_) {
-        if (redraw_) image_ = RgbaImage();   // a reader's redrawn copy
+        if (redraw_ && !image_.empty()) DropPixels(image_);   // a reader's redrawn copy
         return sdl_;
     }
     Redraw();
@@ -101,8 +136,37 @@ SDL_Texture* Texture::Upload(Renderer& renderer) {
         dirty_ = false;
         ++uploads_;
     }
-    if (redraw_) image_ = RgbaImage();   // the renderer has them now
+    if (redraw_) DropPixels(image_);   // the renderer has them now
     return sdl_;
+}
+
+Texture::ScaledParts* Texture::PartsFor(TexelRect source, int w, int h) {
+    // A texture drawn at ever new sizes would scale a picture every frame for nothing.
+    constexpr int kMaxMade = 8;
+    constexpr size_t kKept = 2;
+    if (regions_.empty()) return nullptr;
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        if (parts_[i].source != source || parts_[i].w != w || parts_[i].h != h) continue;
+        std::rotate(parts_.begin(), parts_.begin() + static_cast<long>(i), parts_.begin() + static_cast<long>(i) + 1);
+        return parts_.front().parts.get();
+    }
+    if (partsMade_ >= kMaxMade) return nullptr;
+    ++partsMade_;
+    PartsEntry entry{source, w, h, nullptr};
+    if (std::optional<std::vector<SplitCopy>> copies = PlanScaledSplit(regions_, source, w, h)) {
+        auto parts = std::make_unique<ScaledParts>();
+        parts->source = source;
+        parts->w = w;
+        parts->h = h;
+        parts->copies = std::move(*copies);
+        parts->picture = std::make_shared<Texture>(ScaleNearest(image(), source, w, h, kPictureStretch), name_ + " scaled");
+        // The picture keeps no pixels of its own once uploaded: it scales them again from ours.
+        parts->picture->DropPixelsOnUpload([this, source, w, h] { return ScaleNearest(image(), source, w, h, kPictureStretch); });
+        entry.parts = std::move(parts);
+    }
+    parts_.insert(parts_.begin(), std::move(entry));
+    if (parts_.size() > kKept) parts_.pop_back();
+    return parts_.front().parts.get();
 }
 
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, float pixelsPerUnit, Vec2 pivot,

@@ -6,11 +6,13 @@
 
 #include "platform/engine/Math.h"
 #include "platform/render/RgbaImage.h"
+#include "platform/render/SplitDraw.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Texture;
 
@@ -21,6 +23,10 @@ class Renderer;
 class Texture {
 public:
     explicit Texture(RgbaImage image, std::string name = "");
+    /// A texture with no pixels until they are first wanted (a draw or a reader): `draw` gives
+    /// `width` × `height` pixels then, and again whenever they are wanted after an upload dropped
+    /// them (as with DropPixelsOnUpload). What is learned from the pixels waits for the first ones.
+    Texture(int width, int height, std::function<RgbaImage()> draw, std::string name = "");
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -42,7 +48,29 @@ public:
     bool holdsPixels() const { return !image_.empty(); }
     /// Whether every pixel is fully opaque: such a texture is copied without blending when drawn
     /// untinted in alpha, which spares the renderer a read of what lies under it.
-    bool opaque() const { return opaque_; }
+    bool opaque() const {
+        Learn();
+        return opaque_;
+    }
+    /// Its large opaque parts and the blended rest (wholly transparent parts left out), found
+    /// from its pixels, for the software renderer's split draws; empty when drawing it whole
+    /// costs as little.
+    const std::vector<TexelRegion>& regions() const {
+        Learn();
+        return regions_;
+    }
+
+    /// What draws `source` scaled to `w` × `h` in parts: the copies, and the picture scaled once
+    /// that the opaque ones come from.
+    struct ScaledParts {
+        TexelRect source;
+        int w = 0, h = 0;
+        std::shared_ptr<Texture> picture;
+        std::vector<SplitCopy> copies;
+    };
+    /// The parts for that draw, made on first use and kept for the last two sizes; nullptr when
+    /// they would not pay, or when the texture is drawn at ever new sizes (a growing piece).
+    ScaledParts* PartsFor(TexelRect source, int w, int h);
     /// How many times the pixels went to a renderer (tests watch caches with it).
     int uploadCount() const { return uploads_; }
 
@@ -53,6 +81,10 @@ private:
     void Release();
 
     void Redraw() const;
+    // A texture made without pixels learns its opacity and parts from its first ones.
+    void Learn() const {
+        if (!learned_) Redraw();
+    }
 
     std::string name_;
     mutable RgbaImage image_;
@@ -61,7 +93,16 @@ private:
     SDL_Texture* sdl_ = nullptr;
     uint64_t rendererId_ = 0;
     bool dirty_ = true;
-    bool opaque_ = false;
+    mutable bool learned_ = true;
+    mutable bool opaque_ = false;
+    mutable std::vector<TexelRegion> regions_;
+    struct PartsEntry {
+        TexelRect source;
+        int w = 0, h = 0;
+        std::unique_ptr<ScaledParts> parts;   // none: they would not pay
+    };
+    std::vector<PartsEntry> parts_;   // the latest first
+    int partsMade_ = 0;
     int uploads_ = 0;
 };
 

@@ -5,7 +5,34 @@
 
 #include <SDL_ttf.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace mb::ui {
+
+// Opened from the file, every glyph's outline costs a seek and a read of it; mapped, a glyph is
+// a copy from memory, and the pages read are shared by every size and by the system's cache.
+struct MappedFont {
+    void* data = nullptr;
+    size_t size = 0;
+};
+
+const MappedFont* FontRegistry::Mapped(const std::string& path) {
+    if (auto it = files_.find(path); it != files_.end()) return it->second;
+    MappedFont* mapped = nullptr;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        static_cast<unsigned long long>(info.st_size) <= static_cast<unsigned long long>(INT32_MAX)) {
+        void* data = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (data != MAP_FAILED) mapped = new MappedFont{data, static_cast<size_t>(info.st_size)};
+    }
+    if (fd >= 0) ::close(fd);
+    files_[path] = mapped;   // a file that cannot be mapped is opened the plain way, which logs why
+    return mapped;
+}
 
 FontRegistry& FontRegistry::Instance() {
     static FontRegistry registry;
@@ -23,7 +50,10 @@ TTF_Font* FontRegistry::Get(const FontAsset& font, int pixelSize, int outline) {
         return nullptr;
     }
     // A failed open is remembered as nullptr so that it is logged once, not every frame.
-    TTF_Font* opened = TTF_OpenFontIndex(font.path.c_str(), pixelSize, font.faceIndex);
+    const MappedFont* mapped = Mapped(font.path);
+    SDL_RWops* bytes = mapped ? SDL_RWFromConstMem(mapped->data, static_cast<int>(mapped->size)) : nullptr;
+    TTF_Font* opened = bytes ? TTF_OpenFontIndexRW(bytes, 1, pixelSize, font.faceIndex)
+                             : TTF_OpenFontIndex(font.path.c_str(), pixelSize, font.faceIndex);
     if (!opened) {
         log::Error("font not opened: " + font.name + " (" + font.path + "): " + TTF_GetError());
     } else {
@@ -46,6 +76,12 @@ void FontRegistry::Clear() {
         for (auto& [key, font] : fonts_)
             if (font) TTF_CloseFont(font);
     fonts_.clear();
+    // Only once no font reads them any more.
+    for (auto& [path, mapped] : files_) {
+        if (mapped) ::munmap(mapped->data, mapped->size);
+        delete mapped;
+    }
+    files_.clear();
 }
 
 } // namespace mb::ui

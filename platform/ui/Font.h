@@ -1,7 +1,8 @@
 // Fonts and text materials. A font asset names a TTF/TTC file and a face in it; a text material
 // names a look (face colour, outline). Texts hold pointers to both, and the game's text binder
 // reads their names: bold fonts have "_b" in their names, materials "Brown", "DarkRed" or "Green".
-// The registry opens each file once per pixel size and outline width. Main thread only.
+// The registry maps each file once and opens it once per pixel size and outline width. Main
+// thread only.
 #pragma once
 
 #include "platform/engine/Math.h"
@@ -29,6 +30,8 @@ struct TextMaterial {
     float outlineWidth = 0;
 };
 
+struct MappedFont;
+
 class FontRegistry {
 public:
     /// The one registry.
@@ -46,7 +49,11 @@ public:
 
 private:
     FontRegistry() = default;
+    /// The file's bytes, mapped once for all its sizes; nullptr when it cannot be mapped.
+    const MappedFont* Mapped(const std::string& path);
+
     std::map<std::tuple<std::string, int, int, int>, _TTF_Font*> fonts_;
+    std::map<std::string, MappedFont*> files_;
 };
 
 } // namespace mb::ui

@@ -1,40 +1,74 @@
-// The art book: draws every sprite once, on first use.
+// The art book: draws every sprite once, on first use; the pieces when they may soon be shown.
 #include "scenes/art/Art.h"
 
 #include "scenes/art/PanelArt.h"
 #include "scenes/art/PieceArt.h"
+#include "scenes/art/PieceShelf.h"
 #include "scenes/art/SceneryArt.h"
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
 namespace mb::art {
 
+namespace {
+
+struct FaceId {
+    Skin skin;
+    int level;
+    Face face;
+    bool packed;
+};
+
+bool Dealt(int level) { return std::find(kDealtLevels.begin(), kDealtLevels.end(), level) != kDealtLevels.end(); }
+
+} // namespace
+
 ArtBook BuildArtBook() {
-    // Every sprite is drawn on its own from pure pixels, so the pieces are drawn side by side
-    // on the machine's cores: this is most of the game's start-up work. No more workers than
-    // cores, since each one holds a picture being drawn, and one core is left to the main
-    // thread, which draws the loading frames meanwhile.
     ArtBook book;
-    constexpr int kPieces = kSkinCount * kLevelCount * kFaceCount;
-    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, kPieces);
+    auto shelf = std::make_shared<PieceShelf>();
+    for (int skin = 0; skin < kSkinCount; ++skin)
+        for (int level = 0; level < kLevelCount; ++level)
+            for (int face = 0; face < kFaceCount; ++face)
+                book.pieces[skin][level][face] = shelf->MakeSprite(static_cast<Skin>(skin), level, static_cast<Face>(face));
+
+    // At start only the default skin's dealt levels (both faces) can be shown, and the first
+    // deals show the default faces of the levels dealt from the start (the others wait packed);
+    // the other default faces are drawn for the charts and the banner, then let go. The rest
+    // wait until a shown face brings them ahead (see PieceShelf).
+    std::vector<FaceId> first;
+    for (int level : kDealtLevels)
+        for (Face face : {kFaceDefault, kFaceShocked})
+            first.push_back({kSkinDefault, level, face, face == kFaceShocked || level >= kFirstDealtLevels});
+    for (int level = 0; level < kLevelCount; ++level)
+        if (!Dealt(level)) first.push_back({kSkinDefault, level, kFaceDefault, false});
+
+    // Every face is drawn on its own from pure pixels, so they are drawn side by side on the
+    // machine's cores: this is most of the game's start-up work. No more workers than cores,
+    // since each one holds a picture being drawn, and one core is left to the main thread,
+    // which draws the loading frames meanwhile.
+    const int count = static_cast<int>(first.size());
+    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, count);
     std::atomic<int> next{0};
-    auto drawPieces = [&book, &next] {
-        for (int i = next++; i < kPieces; i = next++) {
-            const int skin = i / (kLevelCount * kFaceCount);
-            const int level = i / kFaceCount % kLevelCount;
-            const int face = i % kFaceCount;
-            book.pieces[skin][level][face] = DrawPiece(static_cast<Skin>(skin), level, static_cast<Face>(face));
-        }
+    auto drawFaces = [&first, &next, &shelf, count] {
+        for (int i = next++; i < count; i = next++) shelf->DrawHere(first[i].skin, first[i].level, first[i].face, first[i].packed);
     };
     std::vector<std::thread> pool;
-    for (int w = 1; w < workers; ++w) pool.emplace_back(drawPieces);
+    for (int w = 1; w < workers; ++w) pool.emplace_back(drawFaces);
+    // The charts and the banner are made from the faces: they are drawn once the faces are,
+    // beside the scenery (the two fill distinct fields of the book).
+    std::future<void> panels = std::async(std::launch::async, [&] {
+        drawFaces();
+        for (std::thread& t : pool) t.join();
+        DrawPanelArt(book, shelf);
+    });
     DrawScenery(book);
-    drawPieces();   // this thread helps once the scenery is done
-    for (std::thread& t : pool) t.join();
-    DrawPanelArt(book);
+    panels.get();
+    for (int level = 0; level < kLevelCount; ++level)
+        if (!Dealt(level)) shelf->Forget(kSkinDefault, level, kFaceDefault);
     // Every sprite leaves its pixels to the renderer once uploaded (see Bake).
     return book;
 }

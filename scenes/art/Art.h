@@ -1,6 +1,8 @@
 // The game's art book: every sprite the scenes dress themselves with, drawn by our own code with the
 // software painter the first time it is asked for (never per frame). Each sprite is drawn at its own
-// pixel size; its texture uploads on first draw and then leaves its pixels to the renderer.
+// pixel size and waits packed (the first screen's as drawn); its texture uploads on first draw and
+// then leaves its pixels to the renderer. A piece face is drawn only when it may soon be shown
+// (see PieceShelf.h), so most of the 44 are never drawn in a run.
 //
 // Sizes: a piece sprite is kPieceSize pixels square at kPiecePixelsPerUnit, so at scale 1 it is a
 // circle of radius 1 world unit; a scene scales it by the level's radius. Everything else keeps its

@@ -1,6 +1,8 @@
 // Colour and shape helpers for the art files, and the bake that every sprite goes through.
 #include "scenes/art/Brush.h"
 
+#include "scenes/art/PackedPixels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -53,18 +55,58 @@ void KeepInsideCircle(Painter& painter, Vec2 center, float radius) {
 
 int BakeFactor(int width, int height) { return std::min(width, height) <= 32 ? 2 : 1; }
 
+render::RgbaImage BakePixels(int width, int height, float unitsAcross, const std::function<void(Painter&)>& draw) {
+    const int factor = BakeFactor(width, height);
+    render::RgbaImage image(width * factor, height * factor);
+    const float scale = unitsAcross > 0 ? static_cast<float>(width * factor) / unitsAcross : static_cast<float>(factor);
+    Painter painter(image, scale);
+    draw(painter);
+    // Two returns, not ?:, so the full-size picture is moved out rather than copied.
+    if (factor > 1) return image.Downscaled(factor);
+    return image;
+}
+
+namespace {
+
+// A texture that hands out `packed` the first time its pixels are wanted and calls `redraw`
+// every later time.
+std::shared_ptr<render::Texture> PackedTexture(const std::string& name, PackedPixels packed,
+                                               std::function<render::RgbaImage()> redraw) {
+    const int width = packed.width(), height = packed.height();
+    auto waiting = std::make_shared<PackedPixels>(std::move(packed));
+    auto pixels = [waiting = std::move(waiting), redraw = std::move(redraw)]() mutable {
+        if (waiting) {
+            render::RgbaImage image = waiting->Unpack();
+            waiting.reset();   // once uploaded the renderer holds them; later wants draw again
+            if (!image.empty()) return image;
+        }
+        return redraw();
+    };
+    return std::make_shared<render::Texture>(width, height, std::move(pixels), name);
+}
+
+} // namespace
+
 std::shared_ptr<render::Sprite> Bake(const std::string& name, int width, int height, float pixelsPerUnit,
                                      std::function<void(Painter&)> draw, float unitsAcross, Vec2 pivot) {
-    auto render = [width, height, unitsAcross, draw = std::move(draw)] {
-        const int factor = BakeFactor(width, height);
-        render::RgbaImage image(width * factor, height * factor);
-        const float scale = unitsAcross > 0 ? static_cast<float>(width * factor) / unitsAcross : static_cast<float>(factor);
-        Painter painter(image, scale);
-        draw(painter);
-        // Two returns, not ?:, so the full-size picture is moved out rather than copied.
-        if (factor > 1) return image.Downscaled(factor);
-        return image;
-    };
+    auto render = [width, height, unitsAcross, draw = std::move(draw)] { return BakePixels(width, height, unitsAcross, draw); };
+    render::RgbaImage image = render();
+    PackedPixels packed = PackedPixels::Pack(image);
+    std::shared_ptr<render::Texture> texture;
+    if (packed.empty()) {
+        // It would not pack: it waits as drawn.
+        texture = std::make_shared<render::Texture>(std::move(image), name);
+        texture->DropPixelsOnUpload(std::move(render));
+    } else {
+        image = render::RgbaImage();   // only the packed copy waits
+        texture = PackedTexture(name, std::move(packed), std::move(render));
+    }
+    return render::Sprite::Create(std::move(texture), pixelsPerUnit, pivot, name);
+}
+
+std::shared_ptr<render::Sprite> BakeShownAtOnce(const std::string& name, int width, int height, float pixelsPerUnit,
+                                                std::function<void(Painter&)> draw, float unitsAcross, Vec2 pivot) {
+    auto render = [width, height, unitsAcross, draw = std::move(draw)] { return BakePixels(width, height, unitsAcross, draw); };
     auto texture = std::make_shared<render::Texture>(render(), name);
     texture->DropPixelsOnUpload(std::move(render));
     return render::Sprite::Create(std::move(texture), pixelsPerUnit, pivot, name);

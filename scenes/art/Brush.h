@@ -39,11 +39,21 @@ void KeepInsideCircle(Painter& painter, Vec2 center, float radius);
 /// Draws `width` × `height` pixels and wraps them as a sprite. The painter's own soft edges are
 /// enough at that size; only thin sprites are drawn at twice the size and shrunk, since there a
 /// one-pixel edge is most of the picture. `unitsAcross` is how many drawing units span the width
-/// (0: one unit per final pixel). The texture leaves its pixels to the renderer once uploaded and
-/// runs `draw` again when they are wanted, so `draw` must own everything it reads.
+/// (0: one unit per final pixel). Until its first draw the sprite keeps its pixels packed (see
+/// PackedPixels); the texture leaves them to the renderer once uploaded and runs `draw` again
+/// when they are wanted, so `draw` must own everything it reads.
 std::shared_ptr<render::Sprite> Bake(const std::string& name, int width, int height, float pixelsPerUnit,
                                      std::function<void(Painter&)> draw, float unitsAcross = 0,
                                      Vec2 pivot = {0.5f, 0.5f});
+
+/// As Bake, for the first screen's pictures: their pixels are kept as drawn, since they are
+/// uploaded within the first frames and unpacking them would only delay those frames.
+std::shared_ptr<render::Sprite> BakeShownAtOnce(const std::string& name, int width, int height, float pixelsPerUnit,
+                                                std::function<void(Painter&)> draw, float unitsAcross = 0,
+                                                Vec2 pivot = {0.5f, 0.5f});
+
+/// The pixels Bake wraps: `draw` at `width` × `height` (thin pictures drawn larger and shrunk).
+render::RgbaImage BakePixels(int width, int height, float unitsAcross, const std::function<void(Painter&)>& draw);
 
 /// How many times its final size a sprite of this size is drawn before it is shrunk.
 int BakeFactor(int width, int height);

@@ -1,12 +1,16 @@
-// The skin toggle's plates and sunset faces, the level charts (drawn from the finished piece
-// faces), the game-over banner and the game-over bars.
+// The skin toggle's plates and sunset faces, the level charts (drawn from the piece faces), the
+// game-over banner and the game-over bars.
 #include "scenes/art/PanelArt.h"
 
 #include "scenes/art/Brush.h"
+#include "scenes/art/PieceShelf.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
+#include <iterator>
+#include <vector>
 
 namespace mb::art {
 namespace {
@@ -44,12 +48,13 @@ render::RgbaImage Resized(const render::RgbaImage& source, int width, int height
 }
 
 // A plate for the toggle: a soft disc with a rim, 160 px.
-SpritePtr TogglePlate(const std::string& name, Color fill, Color rim) {
-    return Bake(name, 160, 160, 100, [=](Painter& p) {
+SpritePtr TogglePlate(const std::string& name, Color fill, Color rim, bool shownAtOnce) {
+    auto draw = [=](Painter& p) {
         p.FillCircle({80, 84}, 76, Paint::Solid(Color::Hex(0x7A4A2A, 0.28f)));
         p.FillCircle({80, 80}, 76, Paint::Radial({62, 58}, 110, Lighter(fill, 0.35f), fill));
         p.FillRing({80, 80}, 70, 76, Paint::Solid(rim));
-    });
+    };
+    return shownAtOnce ? BakeShownAtOnce(name, 160, 160, 100, draw) : Bake(name, 160, 160, 100, draw);
 }
 
 // The toggle's face in the sunset look: a dusk disc with the face's glyph in warm light.
@@ -78,39 +83,44 @@ SpritePtr SunsetFace(const std::string& name, bool cat) {
 }
 
 // The level chart: the faces grow from left to right, with small arrows between them.
-SpritePtr LevelChart(const ArtBook& book, Skin skin) {
+SpritePtr LevelChart(const std::shared_ptr<PieceShelf>& shelf, Skin skin) {
     constexpr int kW = 1040, kH = 130;
     const Color pill = skin == kSkinCat ? Color::Hex(0xFFF1F6, 0.82f) : Color::Hex(0xFFFDF2, 0.82f);
     const Color rim = skin == kSkinCat ? Color::Hex(0xE58AAE) : Color::Hex(0xE0A050);
-    // A copy of the handles: the chart may be drawn again after this book is gone.
-    const auto faces = book.pieces[static_cast<size_t>(skin)];
-    return Bake(std::string("level_chart_") + (skin == kSkinCat ? "cat" : "default"), kW, kH, 100, [=](Painter& p) {
+    auto draw = [=](Painter& p) {
         p.FillRoundedRect({2, 6, kW - 4, kH - 8}, 58, Paint::Solid(Color::Hex(0x7A4A2A, 0.25f)));
         p.FillRoundedRect({2, 2, kW - 4, kH - 8}, 58, Paint::Solid(pill));
         p.StrokeRoundedRect({5, 5, kW - 10, kH - 14}, 55, 4, Paint::Solid(rim));
         // Eleven slots of 90 units; the faces run from 56 to 86 units across.
         constexpr float kSlot = 92, kLeft = (kW - kSlot * kLevelCount) / 2.0f;
+        const auto sizeOf = [](int level) { return 56 + 30.0f * static_cast<float>(level) / (kLevelCount - 1); };
+        // Faces that no one has drawn yet are drawn side by side.
+        std::array<std::future<render::RgbaImage>, kLevelCount> small;
         for (int level = 0; level < kLevelCount; ++level) {
-            const float size = 56 + 30.0f * static_cast<float>(level) / (kLevelCount - 1);
+            const int px = static_cast<int>(std::lround(sizeOf(level) * p.scale()));
+            small[static_cast<size_t>(level)] = std::async(std::launch::async, [&shelf, skin, level, px] {
+                return Resized(shelf->Copy(skin, level, kFaceDefault), px, px);
+            });
+        }
+        for (int level = 0; level < kLevelCount; ++level) {
+            const float size = sizeOf(level);
             const float cx = kLeft + kSlot * (static_cast<float>(level) + 0.5f);
             const float cy = (kH - 4) / 2.0f;
-            const auto& face = faces[static_cast<size_t>(level)][kFaceDefault];
-            if (!face || !face->texture) continue;
-            const int px = static_cast<int>(std::lround(size * p.scale()));
-            const render::RgbaImage small = Resized(face->texture->image(), px, px);
-            p.DrawImage(small, {cx - size / 2, cy - size / 2});
+            p.DrawImage(small[static_cast<size_t>(level)].get(), {cx - size / 2, cy - size / 2});
             if (level + 1 < kLevelCount) {
                 const float ax = cx + kSlot / 2;
                 std::array<Vec2, 3> arrow{Vec2{ax - 4, cy - 6}, Vec2{ax + 4, cy}, Vec2{ax - 4, cy + 6}};
                 p.FillPolygon(arrow, Paint::Solid(WithAlpha(rim, 0.9f)));
             }
         }
-    });
+    };
+    const std::string name = std::string("level_chart_") + (skin == kSkinCat ? "cat" : "default");
+    if (skin == kSkinCat) return Bake(name, kW, kH, 100, std::move(draw));
+    return BakeShownAtOnce(name, kW, kH, 100, std::move(draw));
 }
 
-SpritePtr Banner(const ArtBook& book) {
+SpritePtr Banner(const std::shared_ptr<PieceShelf>& shelf) {
     constexpr int kW = 760, kH = 170;
-    const auto faces = book.pieces[kSkinDefault];
     return Bake("banner_promo", kW, kH, 100, [=](Painter& p) {
         p.FillRoundedRect({4, 10, kW - 8, kH - 14}, 40, Paint::Solid(Color::Hex(0x5A2A10, 0.3f)));
         p.FillRoundedRect({4, 4, kW - 8, kH - 14}, 40,
@@ -124,12 +134,14 @@ SpritePtr Banner(const ArtBook& book) {
             Vec2 at;
             float size;
         } guests[] = {{2, {24, 30}, 110}, {6, {96, 20}, 130}, {9, {kW - 166.0f, 14}, 140}, {4, {kW - 104.0f, 74}, 66}};
-        for (const auto& g : guests) {
-            const auto& face = faces[static_cast<size_t>(g.level)][kFaceDefault];
-            if (!face || !face->texture) continue;
-            const int px = static_cast<int>(std::lround(g.size * p.scale()));
-            p.DrawImage(Resized(face->texture->image(), px, px), g.at);
+        std::array<std::future<render::RgbaImage>, std::size(guests)> faces;
+        for (size_t i = 0; i < faces.size(); ++i) {
+            const int px = static_cast<int>(std::lround(guests[i].size * p.scale()));
+            faces[i] = std::async(std::launch::async, [&shelf, level = guests[i].level, px] {
+                return Resized(shelf->Copy(kSkinDefault, level, kFaceDefault), px, px);
+            });
         }
+        for (size_t i = 0; i < faces.size(); ++i) p.DrawImage(faces[i].get(), guests[i].at);
         // A few sparkles.
         for (Vec2 s : {Vec2{250, 30}, Vec2{520, 136}, Vec2{600, 34}})
             p.FillCircle(s, 5, Paint::Solid(WithAlpha(kWhite, 0.9f)));
@@ -150,18 +162,23 @@ SpritePtr Bar(const std::string& name, Color from, Color to, bool track) {
 
 } // namespace
 
-void DrawPanelArt(ArtBook& book) {
+void DrawPanelArt(ArtBook& book, const std::shared_ptr<PieceShelf>& shelf) {
+    // Each sprite is drawn on its own (the charts and the banner take most of the time), so they
+    // are drawn side by side.
     ButtonSprites& b = book.buttons;
-    b.skinToggleSunset[kSkinDefault] = SunsetFace("button_skin_default_sunset", false);
-    b.skinToggleSunset[kSkinCat] = SunsetFace("button_skin_cat_sunset", true);
-    b.skinToggleBg = TogglePlate("skin_toggle_bg", Color::Hex(0xFFF6E0), Color::Hex(0xFFB347));
-    b.skinToggleBgSunset = TogglePlate("skin_toggle_bg_sunset", Color::Hex(0x5A2E78), Color::Hex(0xFF9A6A));
-    book.levelChart[kSkinDefault] = LevelChart(book, kSkinDefault);
-    book.levelChart[kSkinCat] = LevelChart(book, kSkinCat);
-    book.banner = Banner(book);
-    book.barTrack = Bar("bar_track", {}, {}, true);
-    book.barFillBest = Bar("bar_fill_best", Color::Hex(0xF7C873), Color::Hex(0xE89A3C), false);
-    book.barFillCurrent = Bar("bar_fill_current", Color::Hex(0xFF8A65), Color::Hex(0xD0452B), false);
+    std::vector<std::future<void>> jobs;
+    auto job = [&jobs](auto draw) { jobs.push_back(std::async(std::launch::async, std::move(draw))); };
+    job([&] { b.skinToggleSunset[kSkinDefault] = SunsetFace("button_skin_default_sunset", false); });
+    job([&] { b.skinToggleSunset[kSkinCat] = SunsetFace("button_skin_cat_sunset", true); });
+    job([&] { b.skinToggleBg = TogglePlate("skin_toggle_bg", Color::Hex(0xFFF6E0), Color::Hex(0xFFB347), true); });
+    job([&] { b.skinToggleBgSunset = TogglePlate("skin_toggle_bg_sunset", Color::Hex(0x5A2E78), Color::Hex(0xFF9A6A), false); });
+    job([&] { book.levelChart[kSkinDefault] = LevelChart(shelf, kSkinDefault); });
+    job([&] { book.levelChart[kSkinCat] = LevelChart(shelf, kSkinCat); });
+    job([&] { book.banner = Banner(shelf); });
+    job([&] { book.barTrack = Bar("bar_track", {}, {}, true); });
+    job([&] { book.barFillBest = Bar("bar_fill_best", Color::Hex(0xF7C873), Color::Hex(0xE89A3C), false); });
+    job([&] { book.barFillCurrent = Bar("bar_fill_current", Color::Hex(0xFF8A65), Color::Hex(0xD0452B), false); });
+    for (auto& j : jobs) j.get();
 }
 
 } // namespace mb::art

@@ -4,10 +4,14 @@
 
 #include "scenes/art/Art.h"
 
+#include <memory>
+
 namespace mb::art {
 
-/// Fills the toggle's sunset sprites, the charts, the banner and the bars; the pieces must be
-/// drawn first (the charts and the banner are made from them).
-void DrawPanelArt(ArtBook& book);
+class PieceShelf;
+
+/// Fills the toggle's sunset sprites, the charts, the banner and the bars; the charts and the
+/// banner are made from the shelf's faces.
+void DrawPanelArt(ArtBook& book, const std::shared_ptr<PieceShelf>& shelf);
 
 } // namespace mb::art

@@ -532,31 +532,31 @@ Color OutlineFor(Color base) { return Darker(base, 0.55f); }
 
 } // namespace
 
-SpritePtr DrawPiece(Skin skin, int level, Face face) {
+std::string PieceName(Skin skin, int level, Face face) {
     level = std::clamp(level, 0, kLevelCount - 1);
-    std::string name = std::string(skin == kSkinCat ? "cat_" : "piece_") +
-                       (skin == kSkinCat ? kCoats[level].name : kAnimalNames[level]) +
-                       (face == kFaceDefault ? "_default" : "_shocked");
-    return Bake(
-        name, kPieceSize, kPieceSize, kPiecePixelsPerUnit,
-        [=](Painter& painter) {
-            if (skin == kSkinCat) {
-                PieceBrush brush(painter, OutlineFor(kCoats[level].base));
-                Cat(brush, kCoats[level], face);
-                brush.Shine();
-            } else {
-                static const std::array<Color, kLevelCount> outlines{
-                    Color::Hex(0xC7851A), Color::Hex(0x6E6690), Color::Hex(0x3A8A2E), Color::Hex(0xC9587E),
-                    Color::Hex(0xB84E16), Color::Hex(0x1F2C4A), Color::Hex(0x6B4226), Color::Hex(0x3A3A48),
-                    Color::Hex(0x8A3A1A), Color::Hex(0x5F44A0), Color::Hex(0x2466A8)};
-                PieceBrush brush(painter, outlines[level]);
-                kAnimals[level](brush, face);
-                brush.Shine();
-            }
-            // A safety net for the rule the game relies on: nothing outside the piece's circle.
-            KeepInsideCircle(painter, kCenter, 0.995f);
-        },
-        2.0f);
+    return std::string(skin == kSkinCat ? "cat_" : "piece_") + (skin == kSkinCat ? kCoats[level].name : kAnimalNames[level]) +
+           (face == kFaceDefault ? "_default" : "_shocked");
+}
+
+render::RgbaImage DrawPieceImage(Skin skin, int level, Face face) {
+    level = std::clamp(level, 0, kLevelCount - 1);
+    return BakePixels(kPieceSize, kPieceSize, 2.0f, [=](Painter& painter) {
+        if (skin == kSkinCat) {
+            PieceBrush brush(painter, OutlineFor(kCoats[level].base));
+            Cat(brush, kCoats[level], face);
+            brush.Shine();
+        } else {
+            static const std::array<Color, kLevelCount> outlines{
+                Color::Hex(0xC7851A), Color::Hex(0x6E6690), Color::Hex(0x3A8A2E), Color::Hex(0xC9587E),
+                Color::Hex(0xB84E16), Color::Hex(0x1F2C4A), Color::Hex(0x6B4226), Color::Hex(0x3A3A48),
+                Color::Hex(0x8A3A1A), Color::Hex(0x5F44A0), Color::Hex(0x2466A8)};
+            PieceBrush brush(painter, outlines[level]);
+            kAnimals[level](brush, face);
+            brush.Shine();
+        }
+        // A safety net for the rule the game relies on: nothing outside the piece's circle.
+        KeepInsideCircle(painter, kCenter, 0.995f);
+    });
 }
 
 } // namespace mb::art

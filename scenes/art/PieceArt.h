@@ -4,9 +4,14 @@
 
 #include "scenes/art/Art.h"
 
+#include <string>
+
 namespace mb::art {
 
-/// Draws one piece sprite (kPieceSize square).
-SpritePtr DrawPiece(Skin skin, int level, Face face);
+/// The sprite name of one face ("piece_chick_default", "cat_..._shocked").
+std::string PieceName(Skin skin, int level, Face face);
+
+/// Draws one face (kPieceSize square). Pure, so any thread may draw any face.
+render::RgbaImage DrawPieceImage(Skin skin, int level, Face face);
 
 } // namespace mb::art

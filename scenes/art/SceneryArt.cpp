@@ -307,11 +307,12 @@ void CatGlyph(Painter& p) {
     p.StrokeArc(c + Vec2{4, 5}, 4, 10, 170, 2.5f, Paint::Solid(Color::Hex(0x3B2A2E)));
 }
 
-SpritePtr Button(const std::string& name, Color color, void (*icon)(Painter&)) {
-    return Bake(name, 128, 128, 100, [=](Painter& p) {
+SpritePtr Button(const std::string& name, Color color, void (*icon)(Painter&), bool shownAtOnce = false) {
+    auto draw = [=](Painter& p) {
         RoundButton(p, color);
         icon(p);
-    });
+    };
+    return shownAtOnce ? BakeShownAtOnce(name, 128, 128, 100, draw) : Bake(name, 128, 128, 100, draw);
 }
 
 void DrawPanel(Painter& p) {
@@ -327,39 +328,40 @@ void DrawScenery(ArtBook& book) {
     std::vector<std::future<void>> jobs;
     auto job = [&jobs](auto draw) { jobs.push_back(std::async(std::launch::async, std::move(draw))); };
     ButtonSprites& b = book.buttons;
-    job([&] { book.bg = Bake("bg_day", 360, 640, 360 / 10.8f, [](Painter& p) { DrawSky(p, kDaySky, false); }); });
+    // The play screen's first look is kept as drawn (see BakeShownAtOnce); the rest waits packed.
+    job([&] { book.bg = BakeShownAtOnce("bg_day", 360, 640, 360 / 10.8f, [](Painter& p) { DrawSky(p, kDaySky, false); }); });
     job([&] { book.bgSunset = Bake("bg_sunset", 360, 640, 360 / 10.8f, [](Painter& p) { DrawSky(p, kSunsetSky, true); }); });
     job([&] { book.bgCat = Bake("bg_cat", 360, 640, 360 / 10.8f, DrawCatRoom); });
-    job([&] { book.box = Bake("box_day", 320, 400, 40, [](Painter& p) { DrawBoxInside(p, kDayBox); }); });
+    job([&] { book.box = BakeShownAtOnce("box_day", 320, 400, 40, [](Painter& p) { DrawBoxInside(p, kDayBox); }); });
     job([&] { book.boxSunset = Bake("box_sunset", 320, 400, 40, [](Painter& p) { DrawBoxInside(p, kSunsetBox); }); });
-    job([&] { book.boxFrame = Bake("boxframe_day", 320, 400, 40, [](Painter& p) { DrawBoxWalls(p, kDayBox); }); });
+    job([&] { book.boxFrame = BakeShownAtOnce("boxframe_day", 320, 400, 40, [](Painter& p) { DrawBoxWalls(p, kDayBox); }); });
     job([&] { book.boxFrameSunset = Bake("boxframe_sunset", 320, 400, 40, [](Painter& p) { DrawBoxWalls(p, kSunsetBox); }); });
-    job([&] { book.floor = Bake("floor_grass", 400, 48, 40, DrawGrassFloor, 0, {0.5f, 1}); });
+    job([&] { book.floor = BakeShownAtOnce("floor_grass", 400, 48, 40, DrawGrassFloor, 0, {0.5f, 1}); });
     job([&] { book.floorCat = Bake("floor_cushion", 400, 48, 40, DrawCushionFloor, 0, {0.5f, 1}); });
     job([&] { book.dangerLine = Bake("danger_line", 400, 12, 40, DrawDangerLine); });
     job([&] { book.guideLine = Bake("guide_line", 16, 512, 40, DrawGuideLine, 0, {0.5f, 1}); });
     job([&] { book.mergeSpark = Bake("merge_spark", 128, 128, 100, DrawMergeSpark); });
     job([&] { book.mergeDot = Bake("merge_dot", 32, 32, 100, DrawMergeDot); });
-    job([&] { b.start = Button("button_start", Color::Hex(0x5CCB5F), PlayIcon); });
-    job([&] { b.pause = Button("button_pause", Color::Hex(0x4DA6FF), PauseIcon); });
+    job([&] { b.start = Button("button_start", Color::Hex(0x5CCB5F), PlayIcon, true); });
+    job([&] { b.pause = Button("button_pause", Color::Hex(0x4DA6FF), PauseIcon, true); });
     job([&] { b.pauseSunset = Button("button_pause_sunset", Color::Hex(0x9A64D8), PauseIcon); });
-    job([&] { b.bomb = Button("button_bomb", Color::Hex(0xFFC83D), [](Painter& p) { Bomb(p, {60, 68}, 28); }); });
+    job([&] { b.bomb = Button("button_bomb", Color::Hex(0xFFC83D), [](Painter& p) { Bomb(p, {60, 68}, 28); }, true); });
     job([&] { b.restart = Button("button_restart", Color::Hex(0xFF9F43), RestartIcon); });
     job([&] { b.share = Button("button_share", Color::Hex(0x3CC7B5), ShareIcon); });
-    job([&] { b.ranking = Button("button_ranking", Color::Hex(0xFFB020), CrownIcon); });
+    job([&] { b.ranking = Button("button_ranking", Color::Hex(0xFFB020), CrownIcon, true); });
     job([&] { b.close = Button("button_close", Color::Hex(0xFF5C6C), CloseIcon); });
-    job([&] { b.skinToggle[kSkinDefault] = Button("button_skin_default", Color::Hex(0x8FD8FF), ChickGlyph); });
+    job([&] { b.skinToggle[kSkinDefault] = Button("button_skin_default", Color::Hex(0x8FD8FF), ChickGlyph, true); });
     job([&] { b.skinToggle[kSkinCat] = Button("button_skin_cat", Color::Hex(0xFFB6D2), CatGlyph); });
-    job([&] { book.panel = Bake("panel", 96, 96, 100, DrawPanel); book.panel->border = {32, 32, 32, 32}; });
+    job([&] { book.panel = BakeShownAtOnce("panel", 96, 96, 100, DrawPanel); book.panel->border = {32, 32, 32, 32}; });
     job([&] {
-        book.scoreBg = Bake("score_bg", 240, 80, 100, [](Painter& p) {
+        book.scoreBg = BakeShownAtOnce("score_bg", 240, 80, 100, [](Painter& p) {
             p.FillRoundedRect({2, 4, 236, 74}, 37, Paint::Solid(Color::Hex(0x7A4A2A, 0.25f)));
             p.FillRoundedRect({2, 2, 236, 72}, 36, Paint::Solid(Color::Hex(0xFFFFFF, 0.88f)));
             p.StrokeRoundedRect({4, 4, 232, 68}, 34, 3, Paint::Solid(Color::Hex(0xFFB347)));
         });
     });
     job([&] {
-        book.nextBubbleBg = Bake("next_bg", 128, 128, 100, [](Painter& p) {
+        book.nextBubbleBg = BakeShownAtOnce("next_bg", 128, 128, 100, [](Painter& p) {
             p.FillCircle({64, 66}, 60, Paint::Solid(Color::Hex(0x7A4A2A, 0.25f)));
             p.FillCircle({64, 63}, 60, Paint::Radial({52, 48}, 80, Color::Hex(0xFFFFFF, 0.95f), Color::Hex(0xEAF6FF, 0.85f)));
             p.FillRing({64, 63}, 55, 59, Paint::Solid(Color::Hex(0xFFB347)));

@@ -318,3 +318,51 @@ TEST(StartPass, DisabledAndDestroyedComponentsWaitingToStartDoNotHoldUpTheOthers
     engine.RunFrame(1.0 / 60.0);
     EXPECT_EQ(journal, (std::vector<std::string>{"off.Start", "off.FixedUpdate", "on.FixedUpdate", "off.Update", "on.Update"}));
 }
+
+// Start passes that find every waiting component still hidden are not repeated; whatever shows
+// or enables one later, however many frames later, must still start it in the next pass.
+TEST(StartPass, AComponentThatWaitedManyFramesStartsOnceShownOrEnabled) {
+    for (const bool disable : {false, true}) {
+        SCOPED_TRACE(disable ? "switched off, then on" : "its grandparent hidden, then shown");
+        journal.clear();
+        Engine engine;
+        Object* grandparent = nullptr;
+        Actor* waiting = nullptr;
+        SceneManager::Register("S", [&](Scene& s) {
+            // The first to start keeps the later one from starting, after both woke.
+            s.CreateObject("first")->AddComponent<Actor>("o", [&](const std::string& what) {
+                if (what != "Start") return;
+                if (disable) waiting->SetEnabled(false);
+                else grandparent->SetActive(false);
+            });
+            s.CreateObject("plain")->AddComponent<Component>();   // overrides nothing
+            grandparent = s.CreateObject("grandparent");
+            waiting = grandparent->CreateChild("parent")->CreateChild("child")->AddComponent<Actor>("w", nullptr);
+        });
+        SceneManager::LoadScene("S", LoadMode::Single);
+        for (int i = 0; i < 10; ++i) engine.RunFrame(1.0 / 60.0);
+        EXPECT_GT(std::count(journal.begin(), journal.end(), "o.FixedUpdate"), 5);
+        EXPECT_EQ(std::count_if(journal.begin(), journal.end(), [](const std::string& l) { return l[0] == 'w'; }), 0);
+
+        if (disable) {
+            grandparent->SetActive(false);
+            grandparent->SetActive(true);
+            engine.RunFrame(1.0 / 60.0);
+            EXPECT_EQ(std::count(journal.begin(), journal.end(), "w.Start"), 0) << "switched off, it waits";
+            waiting->SetEnabled(true);
+        } else {
+            grandparent->SetActive(true);
+        }
+        journal.clear();
+        engine.RunFrame(1.0 / 60.0);
+        engine.RunFrame(1.0 / 60.0);
+        std::vector<std::string> own;
+        for (const std::string& line : journal)
+            if (line[0] == 'w') own.push_back(line);
+        ASSERT_FALSE(own.empty()) << "it never started";
+        EXPECT_EQ(own.front(), "w.Start");
+        EXPECT_EQ(std::count(own.begin(), own.end(), "w.Start"), 1);
+        EXPECT_GT(std::count(own.begin(), own.end(), "w.FixedUpdate"), 0);
+        EXPECT_EQ(std::count(own.begin(), own.end(), "w.Update"), 2);
+    }
+}

@@ -8,7 +8,10 @@
 #include "Script/Game/CS_PlayController.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RgbaImage.h"
+#include "scenes/GameUi.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,8 +55,9 @@ void ExpectInside(const Box& r, Screen s) {
 
 class PlayLayout : public DriverFixture {
 protected:
-    void StartGame(Screen s) {
-        Start({"--size", Name(s)});
+    void StartGame(Screen s, std::vector<std::string> args = {}) {
+        args.insert(args.end(), {"--size", Name(s)});
+        Start(args);
         for (int i = 0; i < 600 && !CS_PlayController::PlayController; ++i) Frames(1);
         ASSERT_TRUE(CS_PlayController::PlayController) << "the game scene never loaded";
         Frames(70);   // past the fade from black
@@ -93,6 +97,40 @@ TEST_F(PlayLayout, TheHudStandsInsideTheWindowClearOfTheBoxAndOfEachOther) {
         }
         Stop();
     }
+}
+
+TEST_F(PlayLayout, ALaneGrownForBiggerPiecesStaysClearOfTheScoreAndTheRank) {
+    // Pieces made at 150 % from the start (the settings' tuning) or from the middle of a game
+    // (the driver, as a remote value arriving late would): the lane grows with them and the
+    // groups above it move and shrink to keep clear.
+    constexpr float kPercent = 150;
+    std::filesystem::create_directories(folder);
+    const auto settings = folder.parent_path() / (folder.filename().string() + "-tuning.json");
+    std::ofstream(settings) << json{{"tuning", {{"bubble_Size_Percent", kPercent}}}}.dump();
+    for (Screen s : {Screen{540, 960}, Screen{1080, 2400}, Screen{1280, 720}}) {
+        for (bool midGame : {false, true}) {
+            SCOPED_TRACE(Name(s) + (midGame ? ", set mid-game" : ", set by the settings"));
+            if (midGame) {
+                StartGame(s);
+                Send({{"op", "tuning"}, {"bubble_Size_Percent", kPercent}});
+                Frames(2);
+            } else {
+                StartGame(s, {"--settings", settings.string()});
+            }
+            const json layout = Layout();
+            ASSERT_TRUE(layout.is_object());
+            const Box lane = Read("lane", layout["lane"]);
+            // Two radii of a level-7 piece against the box's ten units between the walls.
+            EXPECT_NEAR(lane.h / lane.w, 2 * game_layout::kPieceRadius[7] * kPercent / 100 / 10, 0.01);
+            for (const char* part : {"score", "best", "next", "rankBar", "rankLabel"}) {
+                const Box box = Read(part, layout[part]);
+                ExpectInside(box, s);
+                EXPECT_FALSE(Overlap(lane, box)) << "the held piece's lane covers " << part;
+            }
+            Stop();
+        }
+    }
+    std::filesystem::remove(settings);
 }
 
 TEST_F(PlayLayout, TheLargestHeldPieceStaysInsideTheLaneAtEitherWall) {

@@ -5,12 +5,16 @@
 #include "Script/Game/CS_PlayController.h"
 #include "platform/device/Device.h"
 #include "platform/log/Log.h"
+#include "platform/render/PngFile.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Image.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <future>
 #include <optional>
 #include <system_error>
 
@@ -18,9 +22,11 @@ using namespace mb::engine;
 
 namespace {
 
-// A headless run draws only the frames whose pixels are wanted: this one is.
-void RequestDrawnFrame() {
-    if (mb::render::Renderer* renderer = mb::render::Renderer::Current()) renderer->RequestFrame();
+// The game-over picture's PNG write, on a worker: encoding it costs several frames' worth of
+// time and nothing in the game reads the file until a share, which waits for it.
+std::future<void>& PendingWrite() {
+    static std::future<void> pending;
+    return pending;
 }
 
 // Cuts the rectangle out of the last drawn frame; nothing (logged) when there is no frame.
@@ -42,8 +48,15 @@ std::optional<mb::render::RgbaImage> CapturePicture(float designHeight, float ra
     const int bottom = static_cast<int>(std::floor(rect.y));
     const int top = frame.height() - bottom - rect.pictureHeight;
     mb::render::RgbaImage picture(rect.pictureWidth, rect.pictureHeight);
-    for (int row = 0; row < rect.pictureHeight; ++row)
-        for (int col = 0; col < rect.pictureWidth; ++col) picture.Set(col, row, frame.At(left + col, top + row));
+    // Whole rows are copied; only the part of a row on the frame, the rest stays as made.
+    const int firstCol = std::max(0, -left), lastCol = std::min(rect.pictureWidth, frame.width() - left);
+    for (int row = 0; row < rect.pictureHeight && firstCol < lastCol; ++row) {
+        const int from = top + row;
+        if (from < 0 || from >= frame.height()) continue;
+        std::memcpy(picture.data() + (static_cast<size_t>(row) * rect.pictureWidth + firstCol) * 4,
+                    frame.data() + (static_cast<size_t>(from) * frame.width() + left + firstCol) * 4,
+                    static_cast<size_t>(lastCol - firstCol) * 4);
+    }
     return picture;
 }
 
@@ -85,23 +98,45 @@ void CS_UI_Share::shareScreenshotWithMessage(const std::string& path, const std:
 
 void CS_UI_Share::shareScreenshot(const std::string& path) { shareScreenshotWithMessage(path, ""); }
 
+void CS_UI_Share::WaitForScreenshotWrite() {
+    std::future<void>& pending = PendingWrite();
+    if (pending.valid()) pending.get();
+}
+
 void CS_UI_Share::TakeScreenshot() { StartSequence("takeScreenshotAndSave", takeScreenshotAndSave()); }
 
 void CS_UI_Share::Click_Share() { StartSequence("CRT_shareScreenshot", CRT_shareScreenshot()); }
 
 Sequence CS_UI_Share::takeScreenshotAndSave() {
-    // The frame in which the game ended must be completely drawn first.
-    RequestDrawnFrame();
+    // The capture draws the frame in which the game ended anew at its end (as any capture between
+    // frames does), so the render phase need not draw it as well.
     co_await WaitForEndOfFrame{};
 
     const std::filesystem::path path = ScreenshotPath();
     std::optional<mb::render::RgbaImage> captured = CapturePicture(kGameOverHeight, kGameOverRaise);
-    if (!captured)
+    if (!captured) {
         mb::log::Error("Game-over screenshot not taken; the game goes on without it");
-    else if (captured->SavePng(path.string()))
-        mb::log::Info("캡처가 완료되었습니다.");
-    else
-        mb::log::Error("Game-over screenshot could not be written to " + path.string() + "; the panel shows it all the same");
+    } else {
+        WaitForScreenshotWrite();   // one writer of the file at a time, in order
+        // Opened here, so that the log tells in the same frame as before whether the file can
+        // be written; only a failure in the middle of the write is told later, by the worker.
+        std::unique_ptr<mb::render::PngFile> file = mb::render::PngFile::Open(path.string());
+        if (!file) {
+            mb::log::Error("Game-over screenshot could not be written to " + path.string() + "; the panel shows it all the same");
+        } else {
+            mb::log::Info("캡처가 완료되었습니다.");
+            auto write = [file = std::shared_ptr<mb::render::PngFile>(std::move(file)), picture = *captured] {
+                if (!file->Write(picture))
+                    mb::log::Error("Game-over screenshot could not be written to " + file->path() +
+                                   "; the panel shows it all the same");
+            };
+            try {
+                PendingWrite() = std::async(std::launch::async, write);
+            } catch (const std::system_error&) {
+                write();   // no thread to be had: written here, as it always was
+            }
+        }
+    }
 
     co_await WaitForEndOfFrame{};
     // The PNG is lossless, so the picture in hand is what the file holds; reading it back would
@@ -113,11 +148,11 @@ Sequence CS_UI_Share::takeScreenshotAndSave() {
 }
 
 Sequence CS_UI_Share::CRT_shareScreenshot() {
-    RequestDrawnFrame();
     co_await WaitForEndOfFrame{};
 
     const std::filesystem::path path = ScreenshotPath();
     std::optional<mb::render::RgbaImage> captured = CapturePicture(kShareHeight, 0);
+    WaitForScreenshotWrite();   // the game-over write must not land over this one
     if (!captured || !captured->SavePng(path.string())) {
         // Sharing the file would hand over the game-over picture (or nothing) as if it were this one.
         mb::log::Error("Share screenshot could not be written to " + path.string() + "; nothing is shared");

@@ -1,7 +1,8 @@
 // The game-over screenshot and the share button. At the end of the frame in which the game ended,
-// the middle of the drawn screen is written to "ScreenShot.png" in the data folder; at the end of
-// the next frame the same picture, kept in memory, goes onto the panel and the game-over chain
-// goes on. A capture that cannot be written is logged and the panel still shows it, so a full
+// the middle of the drawn screen is captured and "ScreenShot.png" in the data folder is opened for
+// it, the encoding and writing left to a worker thread; at the end of the next frame the same
+// picture, kept in memory, goes onto the panel and the game-over chain goes on, whether or not
+// the write has finished. A capture that cannot be written is logged and the panel still shows it, so a full
 // disk or a bad data folder never leaves the game without its panel. The share button captures a taller
 // middle part anew into the same file and hands it to the device's share sheet.
 #pragma once
@@ -41,6 +42,9 @@ public:
     void Click_Share();
     /// Does nothing; kept for the scene bindings.
     void CaptureAndSave() {}
+    /// Waits until the game-over picture's write (if one runs) has finished and logged its outcome.
+    /// Main thread; whatever reads the file or the log from outside the game calls it first.
+    static void WaitForScreenshotWrite();
     /// The screenshot file: the data folder's "ScreenShot.png".
     static std::filesystem::path ScreenshotPath();
     /// The rectangle of a capture `designHeight` tall (design units), centred on a W × H screen and
