@@ -47,16 +47,6 @@ protected:
         }
         return node;
     }
-    /// Sets `value` at the node `path` ("a/b/c") of `tree`, making maps on the way.
-    static void SetAt(json& tree, const std::string& path, json value) {
-        json* node = &tree;
-        std::stringstream keys(path);
-        for (std::string key; std::getline(keys, key, '/');) {
-            if (!node->is_object()) *node = json::object();
-            node = &(*node)[key];
-        }
-        *node = std::move(value);
-    }
     /// The dummy rows of a tree's top 10, by key.
     static json DummyRows(const json& tree) {
         json rows = json::object();

@@ -67,16 +67,6 @@ protected:
     static CS_FirebaseController& FBC() { return *CS_FirebaseController::FirebaseController; }
     static CS_Ranking_Panel& Panel() { return *CS_Ranking_Panel::instance; }
 
-    /// Sets `value` at the node `path` ("a/b/c") of `tree`, making maps on the way.
-    static void SetAt(json& tree, const std::string& path, json value) {
-        json* node = &tree;
-        std::stringstream keys(path);
-        for (std::string key; std::getline(keys, key, '/');) {
-            if (!node->is_object()) *node = json::object();
-            node = &(*node)[key];
-        }
-        *node = std::move(value);
-    }
     /// The stored ranking: the top-10 rows, the rank information and the player's season best
     /// (null leaves a node out); the rest of the tree stays as the start-up left it.
     void SetRanking(const std::vector<Entry>& entries, json info, json best) {

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <unistd.h>
 
 class DriverFixture : public ::testing::Test {
@@ -49,6 +51,16 @@ protected:
     }
     nlohmann::json Frames(int n) { return Send({{"op", "frames"}, {"n", n}}); }
     nlohmann::json State() { return Send({{"op", "state"}}); }
+    /// Sets `value` at the node `path` ("a/b/c") of `tree`, making maps on the way.
+    static void SetAt(nlohmann::json& tree, const std::string& path, nlohmann::json value) {
+        nlohmann::json* node = &tree;
+        std::stringstream keys(path);
+        for (std::string key; std::getline(keys, key, '/');) {
+            if (!node->is_object()) *node = nlohmann::json::object();
+            node = &(*node)[key];
+        }
+        *node = std::move(value);
+    }
     static bool Has(const nlohmann::json& list, const std::string& value) {
         for (auto& v : list)
             if (v == value) return true;
