@@ -1,4 +1,4 @@
-// PNG files opened ahead of their write, through SDL_image as RgbaImage::SavePng writes them.
+// PNG files opened ahead of their write, through SDL_image; RgbaImage::SavePng writes through them too.
 #include "platform/render/PngFile.h"
 
 #include "platform/log/Log.h"

@@ -2,6 +2,7 @@
 #include "platform/render/RgbaImage.h"
 
 #include "platform/log/Log.h"
+#include "platform/render/PngFile.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -116,19 +117,11 @@ int RgbaImage::CountOpaque(uint8_t minAlpha) const {
 
 bool RgbaImage::SavePng(const std::string& path) const {
     if (empty()) {
-        log::Error("PNG not written, the image is empty: " + path);
+        log::Error("PNG not written, the image is empty: " + path);   // and no file made for it
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels_.data()), width_, height_,
-                                                              32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        log::Error(std::string("PNG not written: ") + SDL_GetError());
-        return false;
-    }
-    bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-    if (!ok) log::Error("PNG not written: " + path + ": " + IMG_GetError());
-    SDL_FreeSurface(surface);
-    return ok;
+    std::unique_ptr<PngFile> file = PngFile::Open(path);
+    return file && file->Write(*this);
 }
 
 std::optional<RgbaImage> RgbaImage::LoadPng(const std::string& path) {
