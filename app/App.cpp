@@ -137,6 +137,12 @@ bool App::Init(std::string& error) {
     renderer_->SetDrawOnDemand(!options_.drawEveryFrame);
     device::Device::Current().SetScreenSize({renderer_->width(), renderer_->height()});
     if (!options_.headless) {
+#ifdef __GLIBC__
+        // The GL driver takes and frees its command blocks (64 KiB each) every frame. Once the
+        // mmap threshold is set the heap gives back any free top over 128 KiB, so each frame gave
+        // those pages back and faulted them in again; let it keep a few MiB (trims still run).
+        mallopt(M_TRIM_THRESHOLD, 4 << 20);
+#endif
         // SDL starts with text input on; the input method should open only for a focused field.
         SDL_StopTextInput();
         ui::InputField::SetTextInputHook(&WindowTextInput);
