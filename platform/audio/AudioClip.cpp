@@ -38,6 +38,13 @@ AudioClip::AudioClip(std::string name, std::vector<int16_t> interleaved, int cha
     samples_.shrink_to_fit();
 }
 
+AudioClip::AudioClip(std::string name, std::shared_future<ClipPtr> made)
+    : name_(std::move(name)), id_(g_nextClipId++), channels_(1), made_(std::move(made)) {}
+
+ClipPtr AudioClip::Later(std::string name, std::shared_future<ClipPtr> made) {
+    return std::make_shared<const AudioClip>(std::move(name), std::move(made));
+}
+
 ClipPtr AudioClip::FromFloat(std::string name, const std::vector<float>& interleaved, int channels) {
     std::vector<int16_t> samples(interleaved.size());
     for (size_t i = 0; i < interleaved.size(); ++i)
@@ -51,8 +58,9 @@ ClipPtr AudioClip::FromInt16(std::string name, std::span<const int16_t> interlea
 }
 
 std::vector<float> AudioClip::FloatSamples() const {
-    std::vector<float> out(samples_.size());
-    for (size_t i = 0; i < samples_.size(); ++i) out[i] = static_cast<float>(samples_[i]) / 32768.0f;
+    const std::vector<int16_t>& pcm = samples();
+    std::vector<float> out(pcm.size());
+    for (size_t i = 0; i < pcm.size(); ++i) out[i] = static_cast<float>(pcm[i]) / 32768.0f;
     return out;
 }
 
@@ -63,12 +71,16 @@ int16_t AudioClip::ToInt16(float sample) {
 }
 
 float AudioClip::Sample(size_t frame, int channel) const {
-    const size_t index = frame * static_cast<size_t>(channels_) + (channels_ == 2 ? static_cast<size_t>(channel & 1) : 0);
-    return index < samples_.size() ? static_cast<float>(samples_[index]) / 32768.0f : 0.0f;
+    const std::vector<int16_t>& pcm = samples();
+    const int channelCount = channels();
+    const size_t index = frame * static_cast<size_t>(channelCount) + (channelCount == 2 ? static_cast<size_t>(channel & 1) : 0);
+    return index < pcm.size() ? static_cast<float>(pcm[index]) / 32768.0f : 0.0f;
 }
 
 std::vector<uint8_t> AudioClip::WavBytes() const {
-    const uint32_t dataBytes = static_cast<uint32_t>(samples_.size() * 2);
+    const std::vector<int16_t>& pcm = samples();
+    const int channelCount = channels();
+    const uint32_t dataBytes = static_cast<uint32_t>(pcm.size() * 2);
     std::vector<uint8_t> out;
     out.reserve(44 + dataBytes);
     PutTag(out, "RIFF");
@@ -77,14 +89,14 @@ std::vector<uint8_t> AudioClip::WavBytes() const {
     PutTag(out, "fmt ");
     PutU32(out, 16);
     PutU16(out, 1);   // PCM
-    PutU16(out, static_cast<uint32_t>(channels_));
+    PutU16(out, static_cast<uint32_t>(channelCount));
     PutU32(out, kSampleRate);
-    PutU32(out, static_cast<uint32_t>(kSampleRate * channels_ * 2));
-    PutU16(out, static_cast<uint32_t>(channels_ * 2));
+    PutU32(out, static_cast<uint32_t>(kSampleRate * channelCount * 2));
+    PutU16(out, static_cast<uint32_t>(channelCount * 2));
     PutU16(out, 16);
     PutTag(out, "data");
     PutU32(out, dataBytes);
-    for (int16_t s : samples_) PutU16(out, static_cast<uint16_t>(s));
+    for (int16_t s : pcm) PutU16(out, static_cast<uint16_t>(s));
     return out;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -26,18 +27,21 @@ public:
     static ClipPtr FromFloat(std::string name, const std::vector<float>& interleaved, int channels);
     /// A clip from interleaved 16-bit samples; `channels` is 1 or 2.
     static ClipPtr FromInt16(std::string name, std::span<const int16_t> interleaved, int channels);
+    /// A clip that another thread is still making: a handle to give out at once, whose channels
+    /// and samples are those of `made` and wait for it when first read.
+    static ClipPtr Later(std::string name, std::shared_future<ClipPtr> made);
 
     const std::string& name() const { return name_; }
     /// Unique per process; backends key their converted copies on it.
     uint64_t id() const { return id_; }
-    int channels() const { return channels_; }
+    int channels() const { return Made().channels_; }
     int frequency() const { return kSampleRate; }
     /// Sample frames (one sample per channel each).
-    size_t frames() const { return samples_.size() / static_cast<size_t>(channels_); }
+    size_t frames() const { return samples().size() / static_cast<size_t>(channels()); }
     /// Length in seconds.
     double length() const { return static_cast<double>(frames()) / kSampleRate; }
     /// Interleaved samples as stored.
-    const std::vector<int16_t>& samples() const { return samples_; }
+    const std::vector<int16_t>& samples() const { return Made().samples_; }
     /// The samples as floats in [-1, 1], a fresh copy for measuring.
     std::vector<float> FloatSamples() const;
     /// The sample of one channel at one frame; a mono clip answers the same for both channels.
@@ -51,12 +55,17 @@ public:
     bool WriteWav(const std::string& path) const;
 
     AudioClip(std::string name, std::vector<int16_t> interleaved, int channels);
+    AudioClip(std::string name, std::shared_future<ClipPtr> made);
 
 private:
+    /// The clip that holds the samples: this one, or the one made later.
+    const AudioClip& Made() const { return made_.valid() ? *made_.get() : *this; }
+
     std::string name_;
     uint64_t id_;
     int channels_;
     std::vector<int16_t> samples_;
+    std::shared_future<ClipPtr> made_;
 };
 
 } // namespace mb::audio

@@ -159,7 +159,7 @@ audio::ClipPtr TitleMusicClip() {
     Melody(track, bellIndex, kTheme, {.gate = 0.6});
     Melody(track, shimmerIndex, kTheme, {.transpose = 12, .gate = 0.2});
     track.Rest(std::size(chart) * kBeatsPerBar);
-    return Finish("clip_TitleMusic", track, chart, writeBar, kBpm);
+    return Finish(kTitleMusicName, track, chart, writeBar, kBpm);
 }
 
 audio::ClipPtr InGameMusicClip() {
@@ -229,7 +229,7 @@ audio::ClipPtr InGameMusicClip() {
     };
     Melody(track, leadIndex, kTune, {.velocity = 0.9f, .gate = 0.9});
     track.Rest(std::size(chart) * kBeatsPerBar);
-    return Finish("bgm_Pahse_1_Default", track, chart, writeBar, kBpm);
+    return Finish(kInGameMusicName, track, chart, writeBar, kBpm);
 }
 
 audio::ClipPtr CrisisMusicClip() {
@@ -306,7 +306,7 @@ audio::ClipPtr CrisisMusicClip() {
     };
     Melody(track, leadIndex, kTune, {.gate = 0.85});
     track.Rest(std::size(chart) * kBeatsPerBar);
-    return Finish("bgm_Pahse_2_Default", track, chart, writeBar, kBpm);
+    return Finish(kCrisisMusicName, track, chart, writeBar, kBpm);
 }
 
 } // namespace mb::sound

@@ -6,6 +6,11 @@
 
 namespace mb::sound {
 
+/// The pieces' clip names, known before they are rendered.
+inline constexpr const char* kTitleMusicName = "clip_TitleMusic";
+inline constexpr const char* kInGameMusicName = "bgm_Pahse_1_Default";
+inline constexpr const char* kCrisisMusicName = "bgm_Pahse_2_Default";
+
 /// The title theme: F major, calm, 8 bars at 96 beats a minute (20 s).
 audio::ClipPtr TitleMusicClip();
 /// The day music of a game: C major, light, 16 bars at 120 beats a minute (32 s).

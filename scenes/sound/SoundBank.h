@@ -5,6 +5,7 @@
 
 #include "platform/audio/AudioClip.h"
 
+#include <future>
 #include <vector>
 
 namespace mb::sound {
@@ -18,6 +19,9 @@ struct SoundBank {
     audio::ClipPtr GameOver;      // se_GameOver
     audio::ClipPtr Explosion;     // Sound_Explosion: the bomb item
     audio::ClipPtr ButtonClick;   // se_Button_Click: a press on a panel button
+    /// Ready once all three pieces of music are made (they are handed out before); the last
+    /// copy of the bank to go waits for it.
+    std::shared_future<void> musicMade;
 
     /// The looping pieces, in a fixed order.
     std::vector<audio::ClipPtr> Music() const;
@@ -25,7 +29,8 @@ struct SoundBank {
     std::vector<audio::ClipPtr> Effects() const;
 };
 
-/// Renders a fresh bank; the same samples on every call. Any thread; takes a few hundred ms at most.
+/// Renders a fresh bank; the same samples on every call. Any thread; the effects take tens of ms,
+/// the music renders on after it returns.
 SoundBank BuildSoundBank();
 /// The game's bank, built on the first call and kept for the whole run. Safe from any thread.
 const SoundBank& Sounds();

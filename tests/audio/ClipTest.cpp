@@ -4,9 +4,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <limits>
+#include <thread>
 
 namespace mb::audio {
 namespace {
@@ -49,6 +53,33 @@ TEST(AudioClipTest, BadSamplesAndShapesAreMadeSafe) {
     EXPECT_EQ(mono->Sample(0, 1), 0.25f) << "mono answers for both channels";
     EXPECT_NE(mono->id(), clip->id());
     EXPECT_FALSE(mono->WriteWav("/nonexistent-dir/x.wav"));
+}
+
+// Music is handed out before it is rendered: the handle's name and id are there at once, and
+// whoever reads its samples first waits for them instead of finding an empty clip.
+TEST(AudioClipTest, AClipMadeLaterWaitsForItsSamplesWhenRead) {
+    std::promise<ClipPtr> made;
+    const ClipPtr later = AudioClip::Later("later", made.get_future().share());
+    EXPECT_EQ(later->name(), "later");
+
+    std::atomic<bool> readerDone{false};
+    size_t framesSeen = 0;
+    std::thread reader([&] {
+        framesSeen = later->frames();
+        readerDone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(readerDone) << "the reader waits for the samples";
+    const int16_t stereo[] = {1, -1, 2, -2};
+    const ClipPtr source = AudioClip::FromInt16("source", stereo, 2);
+    made.set_value(source);
+    reader.join();
+
+    EXPECT_EQ(framesSeen, 2u);
+    EXPECT_EQ(later->channels(), 2);
+    EXPECT_EQ(later->samples(), source->samples());
+    EXPECT_EQ(later->WavBytes(), source->WavBytes());
+    EXPECT_NE(later->id(), source->id()) << "backends key their copies on the handle they were given";
 }
 
 } // namespace
