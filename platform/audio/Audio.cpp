@@ -51,6 +51,7 @@ BackendKind Start(BackendKind kind) {
 
 void Shutdown() {
     State().backend.reset();
+    MixerBackend::ReleaseAfterFailure();
     State().recorder = nullptr;
     State().paused = false;
 }

@@ -16,6 +16,10 @@ namespace {
 constexpr int kStartChannels = 16;
 constexpr int kMaxChannels = 256;
 constexpr int kChunkSize = 1024;   // about 23 ms of latency at 44100 Hz
+
+// Quitting SDL's audio right after a failed open waits out its device watcher, about 100 ms
+// on the main thread at start-up; one failed open keeps the subsystem up until shutdown.
+bool gHeldAfterFailure = false;
 } // namespace
 
 std::unique_ptr<MixerBackend> MixerBackend::Open(std::string& error) {
@@ -25,8 +29,20 @@ std::unique_ptr<MixerBackend> MixerBackend::Open(std::string& error) {
         return nullptr;
     }
     backend->audioStarted_ = true;
-    if (!backend->OpenDevice(error)) return nullptr;
+    if (!backend->OpenDevice(error)) {
+        if (!gHeldAfterFailure) {
+            gHeldAfterFailure = true;
+            backend->audioStarted_ = false;   // this start is now the held one
+        }
+        return nullptr;
+    }
     return backend;
+}
+
+void MixerBackend::ReleaseAfterFailure() {
+    if (!gHeldAfterFailure) return;
+    gHeldAfterFailure = false;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool MixerBackend::OpenDevice(std::string& error) {

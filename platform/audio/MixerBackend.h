@@ -23,6 +23,8 @@ class MixerBackend final : public Backend {
 public:
     /// Opens the device; nullptr with `error` filled when there is none.
     static std::unique_ptr<MixerBackend> Open(std::string& error);
+    /// Quits SDL's audio subsystem if a failed Open kept it up; for the output's shutdown.
+    static void ReleaseAfterFailure();
     ~MixerBackend() override;
     MixerBackend(const MixerBackend&) = delete;
     MixerBackend& operator=(const MixerBackend&) = delete;

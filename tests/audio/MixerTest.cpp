@@ -10,6 +10,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/log/Log.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +130,19 @@ TEST_F(MixerTest, NoDeviceFallsBackToTheRecorderWithOneWarning) {
         EXPECT_NE(line.level, log::Level::Error) << line.text;
     }
     EXPECT_EQ(warnings, 1);
+}
+
+// A device that fails to open keeps SDL's audio up until the output shuts down (quitting at once
+// would stall the start-up), and repeated failures hold no more than that one start.
+TEST_F(MixerTest, AFailedOpenHoldsTheAudioSubsystemUntilShutdown) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/nonexistent-dir/out.raw", 1);
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(Start(BackendKind::Mixer), BackendKind::Recording);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(Start(BackendKind::Mixer), BackendKind::Recording);
+    Shutdown();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "every start of the subsystem is quit";
 }
 
 // Reads the whole device output written by the disk driver (signed 16-bit, stereo, 44100 Hz).
