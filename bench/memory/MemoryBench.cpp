@@ -38,6 +38,9 @@ bool PlayGame(bench::GameRun& run, GameFigures& figures) {
     }
     run.EndGame();
     if (!run.RunUntil([&] { return run.GameOverPanelShown(); }, kStepSeconds)) return false;
+    // Read once the panel has been drawn a while: its art and the captured picture are in then,
+    // so every game is read at the same point.
+    for (int i = 0; i < 30; ++i) run.Frame();
     figures.meanFrameMs = frames ? spent * 1000.0 / static_cast<double>(frames) : 0;
     figures.rssKib = bench::ResidentKib();
     return true;
