@@ -1,5 +1,7 @@
 // The SDL_Renderer backend: a window with an accelerated renderer (software when that fails), or
-// a software renderer over an RGBA surface for headless runs.
+// a software renderer over an RGBA surface for headless runs. A window's first frame is drawn in
+// software onto the window's own surface: under a software OpenGL driver the accelerated renderer
+// takes longer to create than the whole first frame, which can be on screen meanwhile.
 #include "platform/render/Renderer.h"
 
 #include "platform/log/Log.h"
@@ -11,6 +13,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace mb::render {
 
@@ -87,6 +94,36 @@ bool DrawInParts(Renderer& renderer, Texture& texture, SDL_Texture* t, const SDL
     return true;
 }
 
+// SDL keeps a window's surface until the window goes, though nothing draws on it or shows it
+// once the accelerated renderer has the window: its pages go back to the system (they read as
+// zeros if SDL ever looks at them again).
+void GiveBackPixels(SDL_Surface* surface) {
+#ifdef __linux__
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<uintptr_t>(surface->pixels);
+    const uintptr_t end = begin + static_cast<uintptr_t>(surface->pitch) * static_cast<uintptr_t>(surface->h);
+    const uintptr_t first = (begin + page - 1) / page * page, last = end / page * page;
+    if (last <= first) return;
+    void* at = reinterpret_cast<void*>(first);
+    // Shared memory (the X server's image) is freed by a hole; a private buffer by dropping it.
+    if (madvise(at, last - first, MADV_REMOVE) != 0) madvise(at, last - first, MADV_DONTNEED);
+#else
+    (void)surface;
+#endif
+}
+
+// The renderer a window keeps: the accelerated one (only an OpenGL window can have it without
+// being made anew), else SDL's software renderer on the window, which follows its resizes.
+// No vsync: the engine paces frames to the target frame rate itself.
+SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool gl) {
+    SDL_Renderer* renderer = gl ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (!renderer) {
+        if (gl) log::Warning(std::string("accelerated renderer failed, drawing in software: ") + SDL_GetError());
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    return renderer;
+}
+
 } // namespace
 
 Renderer* Renderer::Current() { return gCurrent; }
@@ -113,25 +150,80 @@ std::unique_ptr<Renderer> Renderer::OpenWindow(const std::string& title, int wid
         return nullptr;
     }
     std::unique_ptr<Renderer> r(new Renderer());
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // OpenGL from the start: the accelerated renderer would otherwise hide the window and make it
+    // anew, after its first frame was shown.
     r->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                  flags | SDL_WINDOW_OPENGL);
+    r->glWindow_ = r->window_ != nullptr;
+    if (!r->window_) {
+        const std::string why = SDL_GetError();
+        r->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                      flags);
+        if (r->window_) log::Warning("no OpenGL window, drawing in software: " + why);
+    }
     if (!r->window_) {
         log::Error(std::string("window not opened: ") + SDL_GetError());
         return nullptr;
     }
-    // No vsync: the engine paces frames to the target frame rate itself.
-    r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!r->renderer_) {
-        log::Warning(std::string("accelerated renderer failed, drawing in software: ") + SDL_GetError());
-        r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!r->DrawOnWindowSurface()) {
+        SDL_Renderer* renderer = CreateWindowRenderer(r->window_, r->glWindow_);
+        if (!renderer) {
+            log::Error(std::string("renderer not created: ") + SDL_GetError());
+            return nullptr;
+        }
+        r->Adopt(renderer);
     }
-    if (!r->renderer_) {
-        log::Error(std::string("renderer not created: ") + SDL_GetError());
-        return nullptr;
-    }
-    SDL_GetRendererOutputSize(r->renderer_, &r->width_, &r->height_);
     if (!r->MakeCurrent()) return nullptr;
     return r;
+}
+
+bool Renderer::DrawOnWindowSurface() {
+    // Else SDL may back the surface with a texture of an OpenGL renderer of its own, tied to the
+    // window: the very cost this spares, and the window could take no other renderer.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return false;
+    // On a scaled desktop the surface has fewer pixels than the accelerated renderer will: the
+    // first frame would be laid out for another screen.
+    if (surface->w != w || surface->h != h) {
+        GiveBackPixels(surface);
+        return false;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) return false;
+    windowSurface_ = surface;
+    Adopt(renderer);
+    return true;
+}
+
+void Renderer::LeaveWindowSurface() {
+    switchDue_ = false;
+    SDL_Renderer* renderer = CreateWindowRenderer(window_, glWindow_);
+    if (!renderer) {
+        // SDL keeps a replaced surface until it is asked for a new one, so the frames still land
+        // somewhere; they show until the window is resized.
+        log::Error(std::string("window renderer not created, drawing on the first surface: ") + SDL_GetError());
+        keepSurface_ = true;
+        return;
+    }
+    // SDL frees the software copies of the textures with the old renderer; the new identity has
+    // every texture uploaded again (those that dropped their pixels draw them again).
+    SDL_DestroyRenderer(renderer_);
+    id_ = gNextId++;
+    Adopt(renderer);
+    if (!software_) GiveBackPixels(windowSurface_);   // SDL's software renderer draws on it still
+    windowSurface_ = nullptr;
+}
+
+void Renderer::Adopt(SDL_Renderer* renderer) {
+    renderer_ = renderer;
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 std::unique_ptr<Renderer> Renderer::CreateHeadless(int width, int height) {
@@ -154,6 +246,7 @@ std::unique_ptr<Renderer> Renderer::CreateHeadless(int width, int height) {
     }
     r->width_ = width;
     r->height_ = height;
+    r->software_ = true;
     if (!r->MakeCurrent()) return nullptr;
     return r;
 }
@@ -186,6 +279,13 @@ void Renderer::ResizeHeadless(int width, int height) {
 }
 
 void Renderer::BeginFrame(Color clear) {
+    if (windowSurface_) {
+        // The first frame is on screen: the accelerated renderer is made now. A window resized
+        // meanwhile has a new surface, so it is left at once rather than drawn onto the old one.
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        if (!keepSurface_ && (switchDue_ || w != windowSurface_->w || h != windowSurface_->h)) LeaveWindowSurface();
+    }
     if (window_) SDL_GetRendererOutputSize(renderer_, &width_, &height_);
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -204,6 +304,10 @@ void Renderer::EndFrame() {
     }
     if (keepFrames_) keptFrame_ = ReadPixels();
     SDL_RenderPresent(renderer_);
+    if (windowSurface_) {
+        SDL_UpdateWindowSurface(window_);   // fails only for a surface SDL replaced; the next frame leaves it
+        switchDue_ = true;
+    }
 }
 
 void Renderer::DrawTexture(Texture& texture, const Rect* source, Rect dest, float degrees, Vec2 center, bool flipX,
@@ -228,7 +332,7 @@ void Renderer::DrawTexture(Texture& texture, const Rect* source, Rect dest, floa
     SDL_FRect dst{copy->dest.x, copy->dest.y, copy->dest.w, copy->dest.h};
     const SDL_FPoint c{copy->center.x, copy->center.y};
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (headless() && degrees == 0 && flip == 0) CutSingleTexelStretch(src, dst, drawTarget());
+    if (software_ && degrees == 0 && flip == 0) CutSingleTexelStretch(src, dst, drawTarget());
     // A partly opaque sprite drawn plainly: its solid parts are copied, its empty ones skipped.
     const bool plain = Byte(tint.r) == 255 && Byte(tint.g) == 255 && Byte(tint.b) == 255 && Byte(tint.a) == 255 &&
                        degrees == 0 && flip == 0;

@@ -1,6 +1,8 @@
 // The drawing backend over SDL_Renderer. Two kinds share every drawing call: a real window
 // (vsync off; the game caps its own frame rate) and a headless software renderer drawing into an
 // RGBA surface, which needs no video driver and keeps each frame for captures.
+// A window draws its first frame in software onto its own surface, since creating the OpenGL
+// renderer costs more than that frame; the next frame begins on the accelerated renderer.
 // One renderer exists at a time; it is the current one while it lives. Main thread only.
 #pragma once
 
@@ -24,6 +26,8 @@ class Texture;
 class Renderer {
 public:
     /// Opens a window of `width` × `height` pixels; nullptr (logged) when the video driver fails.
+    /// Its first frame is drawn in software; the second begins on the accelerated renderer (in
+    /// software still, logged once, when there is none), and every texture is uploaded anew then.
     static std::unique_ptr<Renderer> OpenWindow(const std::string& title, int width, int height);
     /// A software renderer on an RGBA surface of `width` × `height`; no window, no video driver.
     static std::unique_ptr<Renderer> CreateHeadless(int width, int height);
@@ -35,6 +39,9 @@ public:
     static Renderer* Current();
 
     bool headless() const { return surface_ != nullptr; }
+    /// Whether SDL's software renderer draws: headless, a window's first frame, or a window
+    /// that has no accelerated renderer.
+    bool software() const { return software_; }
     /// Output size in pixels (a window's drawable size follows its resizes).
     int width() const { return width_; }
     int height() const { return height_; }
@@ -92,10 +99,19 @@ public:
 private:
     Renderer() = default;
     bool MakeCurrent();
+    bool DrawOnWindowSurface();
+    void LeaveWindowSurface();
+    void Adopt(SDL_Renderer* renderer);
     RgbaImage ReadPixels() const;
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
+    // The window's own surface while its first frame is drawn onto it in software (the window owns it).
+    SDL_Surface* windowSurface_ = nullptr;
+    bool glWindow_ = false;
+    bool switchDue_ = false;     // the window's first frame is presented
+    bool keepSurface_ = false;   // no other renderer could be made for the window
+    bool software_ = false;
     SDL_Renderer* renderer_ = nullptr;
     int width_ = 0, height_ = 0;
     uint64_t id_ = 0;
