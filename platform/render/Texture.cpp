@@ -151,6 +151,14 @@ Texture::ScaledParts* Texture::PartsFor(TexelRect source, int w, int h) {
         return parts_.front().parts.get();
     }
     if (partsMade_ >= kMaxMade) return nullptr;
+    // A size seen for the first time is drawn whole: the iris and the panels' pop draw every
+    // size once, and a picture per frame would cost its memory for nothing.
+    const auto same = [&](const Ask& ask) { return ask.source == source && ask.w == w && ask.h == h; };
+    if (!same(asked_[0]) && !same(asked_[1])) {
+        asked_[1] = asked_[0];
+        asked_[0] = {source, w, h};
+        return nullptr;
+    }
     ++partsMade_;
     PartsEntry entry{source, w, h, nullptr};
     if (std::optional<std::vector<SplitCopy>> copies = PlanScaledSplit(regions_, source, w, h)) {

@@ -8,6 +8,7 @@
 #include "platform/render/RgbaImage.h"
 #include "platform/render/SplitDraw.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,9 +69,12 @@ public:
         std::shared_ptr<Texture> picture;
         std::vector<SplitCopy> copies;
     };
-    /// The parts for that draw, made on first use and kept for the last two sizes; nullptr when
-    /// they would not pay, or when the texture is drawn at ever new sizes (a growing piece).
+    /// The parts for that draw, made once a size is asked for the second time (an animation that
+    /// draws each size once makes none) and kept for the last two sizes; nullptr when they would
+    /// not pay, or when the texture is drawn at ever new sizes (a growing piece).
     ScaledParts* PartsFor(TexelRect source, int w, int h);
+    /// How many scaled pictures this texture has made (tests watch the cache with it).
+    int scaledPicturesMade() const { return partsMade_; }
     /// How many times the pixels went to a renderer (tests watch caches with it).
     int uploadCount() const { return uploads_; }
 
@@ -102,6 +106,11 @@ private:
         std::unique_ptr<ScaledParts> parts;   // none: they would not pay
     };
     std::vector<PartsEntry> parts_;   // the latest first
+    struct Ask {
+        TexelRect source;
+        int w = 0, h = 0;
+    };
+    std::array<Ask, 2> asked_{};   // the last sizes asked for that have no parts yet
     int partsMade_ = 0;
     int uploads_ = 0;
 };

@@ -147,11 +147,14 @@ TEST_F(SplitDrawTest, PartsLeaveThePixelsOfOneBlendedCopy) {
         renderer_->EndFrame();
         const RgbaImage reference = renderer_->Capture();
 
-        renderer_->BeginFrame(Color::Black());
-        renderer_->DrawTexture(backdrop, {0, 0, kW, kH});
-        renderer_->DrawTexture(frame, &source, c.dest, c.degrees, centre, false, false, c.tint);
-        renderer_->EndFrame();
-        EXPECT_EQ(Differences(reference, renderer_->Capture()), 0);
+        // The first frame at a size draws whole; the second draws in parts.
+        for (int drawn = 1; drawn <= 2; ++drawn) {
+            renderer_->BeginFrame(Color::Black());
+            renderer_->DrawTexture(backdrop, {0, 0, kW, kH});
+            renderer_->DrawTexture(frame, &source, c.dest, c.degrees, centre, false, false, c.tint);
+            renderer_->EndFrame();
+            EXPECT_EQ(Differences(reference, renderer_->Capture()), 0) << "frame " << drawn;
+        }
 
         if (c.scaledParts) {
             const Texture::ScaledParts* scaled =
@@ -159,6 +162,28 @@ TEST_F(SplitDrawTest, PartsLeaveThePixelsOfOneBlendedCopy) {
             EXPECT_TRUE(scaled && scaled->picture->uploadCount() > 0) << "not drawn from a scaled picture";
         }
     }
+}
+
+// A sprite that shrinks every frame (the iris) would make a scaled picture per frame, each as
+// large as the screen, and keep none of them long: it is drawn whole until a size comes back.
+TEST_F(SplitDrawTest, ASpriteDrawnAtANewSizeEachFrameMakesNoScaledPicture) {
+    constexpr int kW = 640, kH = 800;
+    renderer_->ResizeHeadless(kW, kH);
+    Texture frame(Frame(160, 200, 20), "frame");
+    const Rect source{0, 0, 160, 200};
+    for (int step = 0; step < 12; ++step) {
+        const float w = 600 - 10.0f * step, h = 760 - 12.0f * step;
+        renderer_->BeginFrame(Color::Black());
+        renderer_->DrawTexture(frame, &source, {0, 0, w, h}, 0, {w / 2, h / 2}, false, false, Color::White());
+        renderer_->EndFrame();
+    }
+    EXPECT_EQ(frame.scaledPicturesMade(), 0);
+    for (int again = 0; again < 3; ++again) {
+        renderer_->BeginFrame(Color::Black());
+        renderer_->DrawTexture(frame, &source, {0, 0, 480, 620}, 0, {240, 310}, false, false, Color::White());
+        renderer_->EndFrame();
+    }
+    EXPECT_EQ(frame.scaledPicturesMade(), 1) << "a size that stays is drawn in parts";
 }
 
 TEST(SplitDrawAxis, EveryPixelTakesTheTexelUnderItsMiddle) {
