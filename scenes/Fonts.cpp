@@ -143,9 +143,13 @@ const ui::FontAsset& LanguageFont(const std::string& code, bool bold) {
 const ui::FontAsset& NameFont() {
     static const ui::FontAsset names = [] {
         All();   // the fallbacks of the language fonts first
-        const ui::FontAsset cjk{"Names", kCjk, 1};
-        ui::SetFallbackFonts(cjk, {{"DejaVuSans", kDejaVu, 0}, {"Loma", kThai, 0}});
-        return cjk;
+        // Latin, Cyrillic, Greek and Arabic letters draw with DejaVu Sans: the CJK face takes
+        // several MiB once opened, so only a name with Hangul, kana or Han opens it.
+        const ui::FontAsset cjk{"NotoSansCJK", kCjk, 1}, thai{"Loma", kThai, 0};
+        const ui::FontAsset latin{"Names", kDejaVu, 0};
+        ui::SetFallbackFonts(cjk, {{"DejaVuSans", kDejaVu, 0}, thai});
+        ui::SetFallbackFonts(latin, {cjk, thai});
+        return latin;
     }();
     return names;
 }

@@ -173,11 +173,18 @@ std::vector<TextRun> LayoutRuns(const TextLayoutRequest& request, const std::str
     const std::vector<FontAsset>* fallbacks = FallbacksFor(request.font);
     TTF_Font* primary = FontRegistry::Instance().Get(request.font, request.pixelSize, 0);
     if (primary && fallbacks) {
-        std::vector<TTF_Font*> others;
-        for (const FontAsset& f : *fallbacks) others.push_back(FontRegistry::Instance().Get(f, request.pixelSize, 0));
+        // A fallback opens only when a character needs it: a face costs memory once open, a
+        // CJK one several MiB.
+        std::vector<TTF_Font*> others(fallbacks->size(), nullptr);
+        std::vector<bool> opened(fallbacks->size(), false);
         auto has = [&](int which, uint32_t cp) {
-            TTF_Font* f = which == 0 ? primary : others[static_cast<size_t>(which - 1)];
-            return f && TTF_GlyphIsProvided32(f, cp) != 0;
+            if (which == 0) return TTF_GlyphIsProvided32(primary, cp) != 0;
+            const auto k = static_cast<size_t>(which - 1);
+            if (!opened[k]) {
+                opened[k] = true;
+                others[k] = FontRegistry::Instance().Get((*fallbacks)[k], request.pixelSize, 0);
+            }
+            return others[k] && TTF_GlyphIsProvided32(others[k], cp) != 0;
         };
         for (size_t i = 0; i < cps.size(); ++i) {
             if (cps[i] == ' ' && i > 0 && useFallback[i - 1] > 0 && has(useFallback[i - 1], cps[i])) {

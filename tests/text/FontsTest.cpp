@@ -143,8 +143,8 @@ TEST_F(Fonts, NamesInEveryScriptDrawWithoutBoxesThaiIncluded) {
         const char* name;
         const char* drawnWith;   // a font file that draws part of it
     } names[] = {
-        {"latin", "Zoë_Ł", "NotoSansCJK"},      {"cyrillic", "Анна", "NotoSansCJK"},
-        {"greek", "Άννα", "NotoSansCJK"},       {"hangul", "김민지", "NotoSansCJK"},
+        {"latin", "Zoë_Ł", "DejaVuSans"},       {"cyrillic", "Анна", "DejaVuSans"},
+        {"greek", "Άννα", "DejaVuSans"},        {"hangul", "김민지", "NotoSansCJK"},
         {"kana", "さくら", "NotoSansCJK"},       {"han", "王小明", "NotoSansCJK"},
         {"thai", "สมชาย", "Loma"},              {"arabic", "محمد", "DejaVuSans"},
         {"mixed", "Ann สมชาย 김", "Loma"},
@@ -162,6 +162,22 @@ TEST_F(Fonts, NamesInEveryScriptDrawWithoutBoxesThaiIncluded) {
         const render::RgbaImage image = ui::RasterizeText(request);
         EXPECT_GT(image.CountOpaque(128), 40);
     }
+}
+
+// A face costs memory once open (a CJK one several MiB): a name in Latin letters opens only the
+// face that draws it, and the CJK face waits for a name that needs it.
+TEST_F(Fonts, AFallbackFaceOpensOnlyForTheCharactersThatNeedIt) {
+    ui::TextLayoutRequest request;
+    request.font = NameFont();
+    request.pixelSize = 37;   // a size no other case draws at
+    ui::FontRegistry& fonts = ui::FontRegistry::Instance();
+    const int before = fonts.openCount();
+    request.text = "Player_MNKRBNL6OC";
+    EXPECT_GT(ui::RasterizeText(request).CountOpaque(128), 40);
+    EXPECT_EQ(fonts.openCount(), before + 1) << "a Latin name opened a fallback face";
+    request.text = "Ann 김민지";
+    EXPECT_GT(ui::RasterizeText(request).CountOpaque(128), 40);
+    EXPECT_EQ(fonts.openCount(), before + 2) << "the CJK face draws the Hangul";
 }
 
 TEST_F(Fonts, AMissingFontFileIsReportedOnceAndAPresentOneQuietly) {
