@@ -19,6 +19,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/UiPass.h"
 #include "scenes/BuildConfig.h"
+#include "scenes/GameUi.h"
 #include "scenes/Scenes.h"
 #include "scenes/art/Art.h"
 #include "scenes/art/BombArt.h"
@@ -77,6 +78,9 @@ bool App::Init(std::string& error) {
     // The art and the sounds are most of the start-up's work and need neither the window nor
     // the engine: they are made while those open and the boot scene waits, and the first scene
     // that asks for them waits only for what is left. Once per process; later runs find them made.
+    // The pieces are drawn at the size this screen shows them at full size; a scene built for
+    // another size (a tuned piece size, a resized window) has them drawn again.
+    ShowPieceFacesFor(static_cast<float>(options_.width), static_cast<float>(options_.height), 100);
     static std::once_flag warmUpOnce;
     std::call_once(warmUpOnce, [this] {
 #ifdef __GLIBC__

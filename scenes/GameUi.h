@@ -48,6 +48,12 @@ inline constexpr float kFloorBelowBox = 0.5f;
 /// Level `level`'s face of skin `skin` (0 default, 1 cat), face 0 default or 1 shocked, drawn at
 /// the level's radius (made once, shared). Main thread.
 std::shared_ptr<mb::render::Sprite> SizedPieceFace(int skin, int level, int face);
+/// Draws every level's faces at the largest size a screen of `width` x `height` pixels shows
+/// them: a piece at `percent` of its size in the box, or an animal on the title's logo. The faces
+/// above follow. Main thread.
+void ShowPieceFacesFor(float width, float height, float percent);
+/// The same for the screen now and the piece size the game uses.
+void ShowPieceFacesForScreen();
 /// A skin's faces as the skin controller's source list: entry 2k level k's default face, 2k + 1
 /// its shocked face. Main thread.
 std::vector<std::shared_ptr<mb::render::Sprite>> SkinFaceList(int skin);

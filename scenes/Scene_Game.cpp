@@ -191,6 +191,7 @@ Object* MakeMergeEffect(Object* parent) {
 void BuildSceneGame(Scene& scene) {
     const art::ArtBook& art = art::Art();
     const sound::SoundBank& sounds = sound::Sounds();
+    ShowPieceFacesForScreen();
 
     // The world first: every body and collider made from here on joins it.
     scene.CreateObject("PhysicsWorld")->AddComponent<GamePhysicsWorld>();
@@ -336,6 +337,7 @@ void BuildSceneGame(Scene& scene) {
     auto* sizeWatch = main->AddComponent<CS_PieceSizeWatcher>();
     sizeWatch->sizeLaidOut = CS_PieceSizeWatcher::SizePercent();
     sizeWatch->onSizeChanged = [scoreGroup, nextGroup, wide = layout.wide](float) {
+        ShowPieceFacesForScreen();
         const Vec2 screen = render::ScreenSize();
         const play_layout::Layout now = play_layout::ForScreen(screen.x, screen.y, play_layout::LargestHeldRadius(), wide);
         for (auto [g, anchor] : {std::pair{scoreGroup, now.scoreGroup}, std::pair{nextGroup, now.nextGroup}}) {

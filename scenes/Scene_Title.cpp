@@ -13,6 +13,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scenes/Fonts.h"
+#include "scenes/GameUi.h"
 #include "scenes/TitleUi.h"
 #include "scenes/UiParts.h"
 #include "scenes/art/Art.h"
@@ -20,13 +21,13 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
 
 using namespace mb;
 using namespace mb::engine;
 
 namespace {
 
-constexpr float kColumnHeight = 1760;
 const Color kInk = Color::Hex(0x5a3a22);
 
 ui::RectTransform* Place(Object* o, Vec2 at, Vec2 size) {
@@ -100,22 +101,20 @@ Object* Logo(Object* column, CS_Title& title) {
     const auto& pieces = art::Art().pieces[art::kSkinDefault];
     Object* logo = column->CreateChild("go_Logo");
     Place(logo, {0, 470}, {960, 520});
-    const auto face = [&](const char* name, int level, Vec2 at, float size) {
-        return Picture(logo, name, at, {size, size}, pieces[static_cast<size_t>(level)][art::kFaceDefault]);
+    const auto face = [&](const LogoFace& f) {
+        return Picture(logo, f.name, f.at, {f.size, f.size}, pieces[static_cast<size_t>(f.level)][art::kFaceDefault]);
     };
-    // Behind the plate, so that only their heads show above it.
-    face("image_Face_Left", 2, {-300, 120}, 210);
-    face("image_Face_Right", 4, {300, 130}, 240);
-    title.image_Main_Icons = face("image_Main_Icons", 6, {0, 165}, 300);
+    for (const LogoFace& f : kLogoFacesBehind) {
+        ui::Image* image = face(f);
+        if (std::string_view(f.name) == "image_Main_Icons") title.image_Main_Icons = image;
+    }
     title.image_Main_Icons_Back = Picture(logo, "image_Main_Icons_Back", {0, -80}, {920, 290}, titleArt.logoPlate);
     title.image_Main_Icons_Back->type = ui::Image::Type::Sliced;
     title.image_Main_Icons_Back->borderScale = 2;
     ui::Text* name = BoldText(logo, "text_GameName", {0, -80}, {880, 240}, 150, nullptr, "mergebox");
     name->color = Color::Hex(0xFF9A2E);
     name->wrapping = false;
-    // The little ones sit on the plate's lower corners.
-    face("image_Face_Small_Left", 0, {-400, -200}, 130);
-    face("image_Face_Small_Right", 1, {400, -205}, 150);
+    for (const LogoFace& f : kLogoFacesOver) face(f);
     return logo;
 }
 
@@ -123,6 +122,7 @@ Object* Logo(Object* column, CS_Title& title) {
 
 void BuildSceneTitle(Scene& scene) {
     const art::ArtBook& art = art::Art();
+    ShowPieceFacesForScreen();
     const TitleArt& titleArt = TitleArtBook();
 
     Object* canvasObject = scene.CreateObject("canvas_Title");
@@ -135,10 +135,10 @@ void BuildSceneTitle(Scene& scene) {
     Background(canvasObject, *canvas, *title);
 
     Object* column = canvasObject->CreateChild("panel_TitleColumn");
-    Place(column, {0, 0}, {1080, kColumnHeight});
+    Place(column, {0, 0}, {1080, kTitleColumnHeight});
     const Vec2 screen = render::ScreenSize();
     if (screen.x > 0 && screen.y > 0) {
-        const float fit = std::min(1.0f, screen.y / canvas->scaleFactor() / kColumnHeight);
+        const float fit = std::min(1.0f, screen.y / canvas->scaleFactor() / kTitleColumnHeight);
         column->transform().localScale = {fit, fit, 1};
     }
 

@@ -2,6 +2,7 @@
 // name, the start button's pill and the skin button's two faces (plain and festive).
 #pragma once
 
+#include "platform/engine/Math.h"
 #include "scenes/art/Art.h"
 
 #include <array>
@@ -17,3 +18,22 @@ struct TitleArt {
 
 /// The title's pictures, drawn once; main thread.
 const TitleArt& TitleArtBook();
+
+/// The title's column, canvas units tall; it shrinks to fit a screen that is shorter.
+inline constexpr float kTitleColumnHeight = 1760;
+
+/// One animal peeking over the logo: its default face, centred at `at` in the logo, `size` canvas
+/// units across.
+struct LogoFace {
+    const char* name;
+    int level;
+    mb::Vec2 at;
+    float size;
+};
+/// Behind the plate, so that only their heads show above it.
+inline constexpr std::array<LogoFace, 3> kLogoFacesBehind{{{"image_Face_Left", 2, {-300, 120}, 210},
+                                                           {"image_Face_Right", 4, {300, 130}, 240},
+                                                           {"image_Main_Icons", 6, {0, 165}, 300}}};
+/// The little ones sit on the plate's lower corners.
+inline constexpr std::array<LogoFace, 2> kLogoFacesOver{{{"image_Face_Small_Left", 0, {-400, -200}, 130},
+                                                         {"image_Face_Small_Right", 1, {400, -205}, 150}}};

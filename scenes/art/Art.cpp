@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -23,28 +24,61 @@ struct FaceId {
     bool packed;
 };
 
-bool Dealt(int level) { return std::find(kDealtLevels.begin(), kDealtLevels.end(), level) != kDealtLevels.end(); }
+// The sizes books are made with, and whether the shared book has been asked for (it takes them then).
+std::mutex gSizesMutex;
+PieceSizes gSizes = [] {
+    PieceSizes sizes;
+    sizes.fill(kPieceSize);
+    return sizes;
+}();
+std::atomic<bool> gSharedAsked{false};
 
 } // namespace
 
+PieceSizes CurrentPieceSizes() {
+    std::lock_guard lock(gSizesMutex);
+    return gSizes;
+}
+
+void SetPieceSizes(const PieceSizes& pixels) {
+    {
+        std::lock_guard lock(gSizesMutex);
+        for (size_t level = 0; level < gSizes.size(); ++level) gSizes[level] = std::clamp(pixels[level], kPieceSizeMin, kPieceSizeMax);
+    }
+    if (!gSharedAsked) return;
+    // Waits for a book being made with the old sizes.
+    const ArtBook& book = Art();
+    const PieceSizes sizes = CurrentPieceSizes();
+    for (int level = 0; level < kLevelCount; ++level) {
+        if (!book.shelf->Resize(level, sizes[static_cast<size_t>(level)])) continue;
+        for (int skin = 0; skin < kSkinCount; ++skin)
+            for (int face = 0; face < kFaceCount; ++face) {
+                // The sprite stays (scenes hold it and compare it); its picture is replaced.
+                render::Sprite& sprite = *book.pieces[skin][level][face];
+                const SpritePtr fresh = book.shelf->MakeSprite(static_cast<Skin>(skin), level, static_cast<Face>(face));
+                sprite.texture = fresh->texture;
+                sprite.pixelsPerUnit = fresh->pixelsPerUnit;
+            }
+    }
+}
+
 ArtBook BuildArtBook() {
     ArtBook book;
-    auto shelf = std::make_shared<PieceShelf>();
+    auto shelf = std::make_shared<PieceShelf>(CurrentPieceSizes());
+    book.shelf = shelf;
     for (int skin = 0; skin < kSkinCount; ++skin)
         for (int level = 0; level < kLevelCount; ++level)
             for (int face = 0; face < kFaceCount; ++face)
                 book.pieces[skin][level][face] = shelf->MakeSprite(static_cast<Skin>(skin), level, static_cast<Face>(face));
 
     // At start only the default skin's dealt levels (both faces) can be shown, and the first
-    // deals show the default faces of the levels dealt from the start (the others wait packed);
-    // the other default faces are drawn for the charts and the banner, then let go. The rest
+    // deals show the default faces of the levels dealt from the start (the others wait packed).
+    // The charts and the banner draw the other faces they show at their own small size. The rest
     // wait until a shown face brings them ahead (see PieceShelf).
     std::vector<FaceId> first;
     for (int level : kDealtLevels)
         for (Face face : {kFaceDefault, kFaceShocked})
             first.push_back({kSkinDefault, level, face, face == kFaceShocked || level >= kFirstDealtLevels});
-    for (int level = 0; level < kLevelCount; ++level)
-        if (!Dealt(level)) first.push_back({kSkinDefault, level, kFaceDefault, false});
 
     // Every face is drawn on its own from pure pixels, so they are drawn side by side on the
     // machine's cores: this is most of the game's start-up work. No more workers than cores,
@@ -67,13 +101,12 @@ ArtBook BuildArtBook() {
     });
     DrawScenery(book);
     panels.get();
-    for (int level = 0; level < kLevelCount; ++level)
-        if (!Dealt(level)) shelf->Forget(kSkinDefault, level, kFaceDefault);
     // Every sprite leaves its pixels to the renderer once uploaded (see Bake).
     return book;
 }
 
 const ArtBook& Art() {
+    gSharedAsked = true;
     static const ArtBook book = BuildArtBook();
     return book;
 }

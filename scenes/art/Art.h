@@ -4,9 +4,11 @@
 // then leaves its pixels to the renderer. A piece face is drawn only when it may soon be shown
 // (see PieceShelf.h), so most of the 44 are never drawn in a run.
 //
-// Sizes: a piece sprite is kPieceSize pixels square at kPiecePixelsPerUnit, so at scale 1 it is a
-// circle of radius 1 world unit; a scene scales it by the level's radius. Everything else keeps its
-// own pixel size at the pixels-per-unit given beside each field. All pivots are centred unless noted.
+// Sizes: a piece sprite is a circle of radius 1 world unit at scale 1 (its texture's side over
+// half of it in pixels per unit); a scene scales it by the level's radius. Each level's faces are
+// drawn at the pixel size the scenes show them at (SetPieceSizes), kPieceSize until told.
+// Everything else keeps its own pixel size at the pixels-per-unit given beside each field. All
+// pivots are centred unless noted.
 #pragma once
 
 #include "platform/render/Texture.h"
@@ -28,6 +30,9 @@ inline constexpr int kFaceCount = 2;
 inline constexpr int kLevelCount = 11;
 inline constexpr int kPieceSize = 256;
 inline constexpr float kPiecePixelsPerUnit = kPieceSize / 2.0f;
+/// The sizes a face may be drawn at, in pixels square.
+inline constexpr int kPieceSizeMin = 8, kPieceSizeMax = 1024;
+using PieceSizes = std::array<int, kLevelCount>;
 /// Where a piece's round body ends, as a share of the sprite's radius; ears and manes reach 0.99.
 inline constexpr float kPieceBodyRadius = 0.845f;
 
@@ -42,8 +47,10 @@ struct ButtonSprites {
     SpritePtr skinToggleBg, skinToggleBgSunset;
 };
 
+class PieceShelf;
+
 struct ArtBook {
-    /// pieces[skin][level][face]: kPieceSize square, circle of radius 1 unit.
+    /// pieces[skin][level][face]: a circle of radius 1 unit, drawn at its level's size.
     std::array<std::array<std::array<SpritePtr, kFaceCount>, kLevelCount>, kSkinCount> pieces;
 
     /// Backgrounds, 360 × 640 px covering 10.8 × 19.2 units; bgCat is the cat skin's picture.
@@ -75,6 +82,9 @@ struct ArtBook {
     SpritePtr banner;
     /// The game-over panel's bars, 640 × 44 px: the track, the best score's fill, this game's fill.
     SpritePtr barTrack, barFillBest, barFillCurrent;
+
+    /// Where the piece faces wait between their drawing and their upload.
+    std::shared_ptr<PieceShelf> shelf;
 };
 
 /// The shared art book, drawn on first use; main thread only for the first call.
@@ -82,5 +92,13 @@ const ArtBook& Art();
 
 /// Draws a fresh, independent art book (the tests and the preview tool compare and show it).
 ArtBook BuildArtBook();
+
+/// The pixel size each level's faces (both skins) are drawn at from now on, clamped to
+/// kPieceSizeMin..kPieceSizeMax. In the shared book a level whose size changes gets a new texture
+/// on each of its sprites, which keep their world size; its faces already shown are drawn again
+/// ahead at the new size. Main thread.
+void SetPieceSizes(const PieceSizes& pixels);
+/// The sizes the faces are drawn at now.
+PieceSizes CurrentPieceSizes();
 
 } // namespace mb::art

@@ -17,36 +17,6 @@ namespace {
 
 const Color kWhite = Color::White();
 
-// A box-filtered copy at another size, averaged in premultiplied alpha so transparent edges keep
-// no fringe.
-render::RgbaImage Resized(const render::RgbaImage& source, int width, int height) {
-    render::RgbaImage out(width, height);
-    if (source.empty() || width <= 0 || height <= 0) return out;
-    const float sx = static_cast<float>(source.width()) / static_cast<float>(width);
-    const float sy = static_cast<float>(source.height()) / static_cast<float>(height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            // The source pixels under the target pixel.
-            const int x0 = static_cast<int>(std::floor(static_cast<float>(x) * sx));
-            const int y0 = static_cast<int>(std::floor(static_cast<float>(y) * sy));
-            const int x1 = std::max(x0 + 1, static_cast<int>(std::ceil(static_cast<float>(x + 1) * sx)));
-            const int y1 = std::max(y0 + 1, static_cast<int>(std::ceil(static_cast<float>(y + 1) * sy)));
-            float r = 0, g = 0, b = 0, a = 0;
-            int n = 0;
-            for (int v = y0; v < y1; ++v)
-                for (int u = x0; u < x1; ++u) {
-                    const render::Rgba8 p = source.At(u, v);
-                    const float pa = p.a / 255.0f;
-                    r += p.r * pa, g += p.g * pa, b += p.b * pa, a += pa;
-                    ++n;
-                }
-            if (n == 0 || a <= 0) continue;
-            out.Set(x, y, {static_cast<uint8_t>(std::lround(r / a)), static_cast<uint8_t>(std::lround(g / a)),
-                           static_cast<uint8_t>(std::lround(b / a)), static_cast<uint8_t>(std::lround(a / static_cast<float>(n) * 255))});
-        }
-    return out;
-}
-
 // A plate for the toggle: a soft disc with a rim, 160 px.
 SpritePtr TogglePlate(const std::string& name, Color fill, Color rim, bool shownAtOnce) {
     auto draw = [=](Painter& p) {
@@ -99,7 +69,7 @@ SpritePtr LevelChart(const std::shared_ptr<PieceShelf>& shelf, Skin skin) {
         for (int level = 0; level < kLevelCount; ++level) {
             const int px = static_cast<int>(std::lround(sizeOf(level) * p.scale()));
             small[static_cast<size_t>(level)] = std::async(std::launch::async, [&shelf, skin, level, px] {
-                return Resized(shelf->Copy(skin, level, kFaceDefault), px, px);
+                return shelf->Copy(skin, level, kFaceDefault, px);
             });
         }
         for (int level = 0; level < kLevelCount; ++level) {
@@ -138,7 +108,7 @@ SpritePtr Banner(const std::shared_ptr<PieceShelf>& shelf) {
         for (size_t i = 0; i < faces.size(); ++i) {
             const int px = static_cast<int>(std::lround(guests[i].size * p.scale()));
             faces[i] = std::async(std::launch::async, [&shelf, level = guests[i].level, px] {
-                return Resized(shelf->Copy(kSkinDefault, level, kFaceDefault), px, px);
+                return shelf->Copy(kSkinDefault, level, kFaceDefault, px);
             });
         }
         for (size_t i = 0; i < faces.size(); ++i) p.DrawImage(faces[i].get(), guests[i].at);

@@ -538,9 +538,10 @@ std::string PieceName(Skin skin, int level, Face face) {
            (face == kFaceDefault ? "_default" : "_shocked");
 }
 
-render::RgbaImage DrawPieceImage(Skin skin, int level, Face face) {
+render::RgbaImage DrawPieceImage(Skin skin, int level, Face face, int size) {
     level = std::clamp(level, 0, kLevelCount - 1);
-    return BakePixels(kPieceSize, kPieceSize, 2.0f, [=](Painter& painter) {
+    size = std::clamp(size, kPieceSizeMin, kPieceSizeMax);
+    return BakePixels(size, size, 2.0f, [=](Painter& painter) {
         if (skin == kSkinCat) {
             PieceBrush brush(painter, OutlineFor(kCoats[level].base));
             Cat(brush, kCoats[level], face);

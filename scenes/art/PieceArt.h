@@ -11,7 +11,7 @@ namespace mb::art {
 /// The sprite name of one face ("piece_chick_default", "cat_..._shocked").
 std::string PieceName(Skin skin, int level, Face face);
 
-/// Draws one face (kPieceSize square). Pure, so any thread may draw any face.
-render::RgbaImage DrawPieceImage(Skin skin, int level, Face face);
+/// Draws one face, `size` pixels square. Pure, so any thread may draw any face.
+render::RgbaImage DrawPieceImage(Skin skin, int level, Face face, int size = kPieceSize);
 
 } // namespace mb::art

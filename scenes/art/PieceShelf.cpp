@@ -8,18 +8,27 @@
 
 namespace mb::art {
 
+PieceShelf::PieceShelf(const PieceSizes& sizes) {
+    for (int level = 0; level < kLevelCount; ++level)
+        sizes_[static_cast<size_t>(level)] = std::clamp(sizes[static_cast<size_t>(level)], kPieceSizeMin, kPieceSizeMax);
+}
+
 PieceShelf::~PieceShelf() {
     // The workers write into the cells: they finish before the cells go.
     Settle();
 }
 
 void PieceShelf::Settle() {
-    std::vector<std::future<void>> workers;
-    {
-        std::lock_guard lock(mutex_);
-        workers.swap(workers_);
+    // A worker may start another (a face drawn at a size that changed meanwhile).
+    for (;;) {
+        std::vector<std::future<void>> workers;
+        {
+            std::lock_guard lock(mutex_);
+            workers.swap(workers_);
+        }
+        if (workers.empty()) return;
+        for (std::future<void>& worker : workers) worker.wait();
     }
-    for (std::future<void>& worker : workers) worker.wait();
 }
 
 int PieceShelf::Index(Skin skin, int level, Face face) {
@@ -29,45 +38,84 @@ int PieceShelf::Index(Skin skin, int level, Face face) {
     return (s * kLevelCount + l) * kFaceCount + f;
 }
 
+int PieceShelf::SizeOf(int level) const {
+    std::lock_guard lock(mutex_);
+    return sizes_[static_cast<size_t>(std::clamp(level, 0, kLevelCount - 1))];
+}
+
 SpritePtr PieceShelf::MakeSprite(Skin skin, int level, Face face) {
     const std::string name = PieceName(skin, level, face);
-    auto take = [shelf = shared_from_this(), skin, level, face] { return shelf->Take(skin, level, face); };
-    auto texture = std::make_shared<render::Texture>(kPieceSize, kPieceSize, std::move(take), name);
-    return render::Sprite::Create(std::move(texture), kPiecePixelsPerUnit, {0.5f, 0.5f}, name);
+    const int size = SizeOf(level);
+    auto take = [shelf = shared_from_this(), skin, level, face, size] { return shelf->Take(skin, level, face, size); };
+    auto texture = std::make_shared<render::Texture>(size, size, std::move(take), name);
+    return render::Sprite::Create(std::move(texture), static_cast<float>(size) / 2, {0.5f, 0.5f}, name);
+}
+
+bool PieceShelf::Resize(int level, int size) {
+    level = std::clamp(level, 0, kLevelCount - 1);
+    size = std::clamp(size, kPieceSizeMin, kPieceSizeMax);
+    std::lock_guard lock(mutex_);
+    int& now = sizes_[static_cast<size_t>(level)];
+    if (now == size) return false;
+    now = size;
+    for (int skin = 0; skin < kSkinCount; ++skin)
+        for (Face face : {kFaceDefault, kFaceShocked}) {
+            Cell& cell = At(static_cast<Skin>(skin), level, face);
+            const bool shown = cell.taken;
+            cell.taken = false;
+            // One being drawn finishes at the old size, and its texture's Take draws it again.
+            if (cell.state == State::kKept) {
+                cell.state = State::kEmpty;
+                cell.pixels = render::RgbaImage();
+                cell.packed = PackedPixels();
+            }
+            if (shown) StartLocked(static_cast<Skin>(skin), level, face);
+        }
+    return true;
 }
 
 void PieceShelf::Keep(Skin skin, int level, Face face, render::RgbaImage pixels, bool packed) {
     // Packed outside the lock; a face that will not pack waits as drawn.
+    const int size = pixels.width();
     PackedPixels small = packed ? PackedPixels::Pack(pixels) : PackedPixels();
     if (!small.empty()) pixels = render::RgbaImage();
     {
         std::lock_guard lock(mutex_);
         Cell& cell = At(skin, level, face);
-        cell.pixels = std::move(pixels);
-        cell.packed = std::move(small);
-        cell.state = State::kKept;
+        cell.state = State::kEmpty;
+        if (size != sizes_[static_cast<size_t>(std::clamp(level, 0, kLevelCount - 1))]) {
+            // Its level was resized while it was drawn: drawn again at the new size.
+            StartLocked(skin, level, face);
+        } else {
+            cell.pixels = std::move(pixels);
+            cell.packed = std::move(small);
+            cell.state = State::kKept;
+        }
     }
     drawn_.notify_all();
 }
 
 void PieceShelf::DrawHere(Skin skin, int level, Face face, bool packed) {
+    int size = 0;
     {
         std::lock_guard lock(mutex_);
         Cell& cell = At(skin, level, face);
         if (cell.taken || cell.state != State::kEmpty) return;
         cell.state = State::kDrawing;
+        size = sizes_[static_cast<size_t>(std::clamp(level, 0, kLevelCount - 1))];
     }
-    Keep(skin, level, face, DrawPieceImage(skin, level, face), packed);
+    Keep(skin, level, face, DrawPieceImage(skin, level, face, size), packed);
 }
 
 void PieceShelf::StartLocked(Skin skin, int level, Face face) {
     Cell& cell = At(skin, level, face);
     if (cell.taken || cell.state != State::kEmpty) return;
     cell.state = State::kDrawing;
+    const int size = sizes_[static_cast<size_t>(std::clamp(level, 0, kLevelCount - 1))];
     // Finished workers are let go here, so the list stays as short as the work in flight.
     std::erase_if(workers_, [](const std::future<void>& w) { return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    workers_.push_back(std::async(std::launch::async, [this, skin, level, face] {
-        Keep(skin, level, face, DrawPieceImage(skin, level, face), true);
+    workers_.push_back(std::async(std::launch::async, [this, skin, level, face, size] {
+        Keep(skin, level, face, DrawPieceImage(skin, level, face, size), true);
     }));
 }
 
@@ -87,15 +135,18 @@ void PieceShelf::BringAheadLocked(Skin skin, int level) {
         for (Face f : {kFaceDefault, kFaceShocked}) StartLocked(skin, l, f);
 }
 
-render::RgbaImage PieceShelf::Take(Skin skin, int level, Face face) {
+render::RgbaImage PieceShelf::Take(Skin skin, int level, Face face, int size) {
     std::unique_lock lock(mutex_);
     Cell& cell = At(skin, level, face);
-    if (!cell.taken) {
+    // A texture of an older size (replaced, but still asked once) takes no part in the shelf.
+    const bool current = size == sizes_[static_cast<size_t>(std::clamp(level, 0, kLevelCount - 1))];
+    if (current && !cell.taken) {
         cell.taken = true;
         BringAheadLocked(skin, level);
     }
     drawn_.wait(lock, [&cell] { return cell.state != State::kDrawing; });
-    if (cell.state == State::kKept) {
+    const int kept = cell.packed.empty() ? cell.pixels.width() : cell.packed.width();
+    if (cell.state == State::kKept && kept == size) {
         cell.state = State::kEmpty;
         PackedPixels packed = std::move(cell.packed);
         cell.packed = PackedPixels();
@@ -108,22 +159,22 @@ render::RgbaImage PieceShelf::Take(Skin skin, int level, Face face) {
         if (render::RgbaImage pixels = packed.Unpack(); !pixels.empty()) return pixels;
     }
     if (lock.owns_lock()) lock.unlock();
-    return DrawPieceImage(skin, level, face);
+    return DrawPieceImage(skin, level, face, size);
 }
 
-render::RgbaImage PieceShelf::Copy(Skin skin, int level, Face face) {
+render::RgbaImage PieceShelf::Copy(Skin skin, int level, Face face, int size) {
     PackedPixels packed;
     {
         std::unique_lock lock(mutex_);
         Cell& cell = At(skin, level, face);
         drawn_.wait(lock, [&cell] { return cell.state != State::kDrawing; });
         if (cell.state == State::kKept) {
-            if (cell.packed.empty()) return cell.pixels;
-            packed = cell.packed;   // unpacked outside the lock
+            if (cell.packed.empty() && cell.pixels.width() == size) return cell.pixels;
+            if (cell.packed.width() == size) packed = cell.packed;   // unpacked outside the lock
         }
     }
     if (render::RgbaImage pixels = packed.Unpack(); !pixels.empty()) return pixels;
-    return DrawPieceImage(skin, level, face);
+    return DrawPieceImage(skin, level, face, size);
 }
 
 void PieceShelf::Forget(Skin skin, int level, Face face) {

@@ -81,8 +81,14 @@ struct FaceId {
     Face face;
 };
 
+std::shared_ptr<PieceShelf> FullSizeShelf() {
+    PieceSizes sizes;
+    sizes.fill(kPieceSize);
+    return std::make_shared<PieceShelf>(sizes);
+}
+
 TEST(PieceShelf, EveryFaceGetsItsOwnPixelsHoweverItWaited) {
-    auto shelf = std::make_shared<PieceShelf>();
+    auto shelf = FullSizeShelf();
     const FaceId kept{kSkinDefault, 2, kFaceDefault}, packed{kSkinDefault, 3, kFaceShocked},
         ahead{kSkinCat, 9, kFaceShocked}, never{kSkinCat, 10, kFaceDefault};
     shelf->DrawHere(kept.skin, kept.level, kept.face, false);
@@ -113,7 +119,7 @@ TEST(PieceShelf, EveryFaceGetsItsOwnPixelsHoweverItWaited) {
 }
 
 TEST(PieceShelf, AFaceShownForTheFirstTimeBringsItsLevelTheNextTwoAndItsSkinsDealtLevelsAhead) {
-    auto shelf = std::make_shared<PieceShelf>();
+    auto shelf = FullSizeShelf();
     const SpritePtr five = shelf->MakeSprite(kSkinCat, 5, kFaceDefault);
     five->texture->image();
     shelf->Settle();
@@ -138,15 +144,49 @@ TEST(PieceShelf, AFaceShownForTheFirstTimeBringsItsLevelTheNextTwoAndItsSkinsDea
 }
 
 TEST(PieceShelf, CopiesLeaveAFaceWaitingAndForgetLetsItGo) {
-    auto shelf = std::make_shared<PieceShelf>();
+    auto shelf = FullSizeShelf();
     shelf->DrawHere(kSkinDefault, 8, kFaceDefault, true);
     const RgbaImage drawn = DrawPieceImage(kSkinDefault, 8, kFaceDefault);
-    EXPECT_TRUE(shelf->Copy(kSkinDefault, 8, kFaceDefault) == drawn);
+    EXPECT_TRUE(shelf->Copy(kSkinDefault, 8, kFaceDefault, kPieceSize) == drawn);
     EXPECT_TRUE(shelf->Holds(kSkinDefault, 8, kFaceDefault));
     shelf->Forget(kSkinDefault, 8, kFaceDefault);
     EXPECT_FALSE(shelf->Holds(kSkinDefault, 8, kFaceDefault));
-    EXPECT_TRUE(shelf->Copy(kSkinDefault, 8, kFaceDefault) == drawn) << "drawn for the copy";
+    EXPECT_TRUE(shelf->Copy(kSkinDefault, 8, kFaceDefault, kPieceSize) == drawn) << "drawn for the copy";
     EXPECT_FALSE(shelf->Holds(kSkinDefault, 8, kFaceDefault)) << "and not kept";
+}
+
+TEST(PieceShelf, AResizedLevelIsDrawnAtItsNewSizeAndItsShownFacesAgainAhead) {
+    auto shelf = FullSizeShelf();
+    const SpritePtr old = shelf->MakeSprite(kSkinCat, 5, kFaceDefault);
+    old->texture->image();   // shown: brings its shocked face ahead
+    shelf->Settle();
+    ASSERT_TRUE(shelf->Holds(kSkinCat, 5, kFaceShocked));
+
+    EXPECT_TRUE(shelf->Resize(5, 100));
+    EXPECT_FALSE(shelf->Resize(5, 100)) << "already that size";
+    shelf->Settle();
+    EXPECT_TRUE(shelf->Holds(kSkinCat, 5, kFaceDefault)) << "a shown face is drawn again ahead";
+    EXPECT_FALSE(shelf->Holds(kSkinCat, 5, kFaceShocked)) << "a waiting face of the old size is let go";
+
+    const SpritePtr fresh = shelf->MakeSprite(kSkinCat, 5, kFaceDefault);
+    EXPECT_EQ(fresh->texture->width(), 100);
+    EXPECT_FLOAT_EQ(fresh->worldSize().x, old->worldSize().x) << "the same circle in the world";
+    EXPECT_TRUE(fresh->texture->image() == DrawPieceImage(kSkinCat, 5, kFaceDefault, 100));
+    EXPECT_FALSE(shelf->Holds(kSkinCat, 5, kFaceDefault)) << "handed over";
+
+    // A face being drawn when its level is resized ends at the new size, or not at all.
+    shelf->DrawAhead(kSkinDefault, 3, kFaceShocked);
+    shelf->Resize(3, 64);
+    shelf->Settle();
+    if (shelf->Holds(kSkinDefault, 3, kFaceShocked)) {
+        EXPECT_TRUE(shelf->Copy(kSkinDefault, 3, kFaceShocked, 64) == DrawPieceImage(kSkinDefault, 3, kFaceShocked, 64));
+    }
+
+    // A copy of another size than the kept face is drawn at its own size, not resized.
+    shelf->DrawHere(kSkinDefault, 3, kFaceDefault, true);
+    EXPECT_TRUE(shelf->Copy(kSkinDefault, 3, kFaceDefault, 64) == DrawPieceImage(kSkinDefault, 3, kFaceDefault, 64));
+    EXPECT_TRUE(shelf->Copy(kSkinDefault, 3, kFaceDefault, 90) == DrawPieceImage(kSkinDefault, 3, kFaceDefault, 90));
+    EXPECT_TRUE(shelf->Copy(kSkinDefault, 3, kFaceDefault, 40) == DrawPieceImage(kSkinDefault, 3, kFaceDefault, 40));
 }
 
 } // namespace
