@@ -4,8 +4,11 @@
 #include "tests/scenarios/DriverFixture.h"
 
 #include "Script/CS_FirebaseController.h"
+#include "Script/CS_SkinController.h"
 #include "Script/Game/CS_Bubble.h"
 #include "Script/Game/CS_PlayController.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Texture.h"
 
 #include <fstream>
 #include <string>
@@ -16,8 +19,8 @@ namespace {
 
 class TuningScenario : public DriverFixture {
 protected:
-    void StartGameScene(std::vector<std::string> args = {}) {
-        args.insert(args.end(), {"--size", "180x320"});
+    void StartGameScene(std::vector<std::string> args = {}, const std::string& size = "180x320") {
+        args.insert(args.end(), {"--size", size});
         Start(args);
         for (int i = 0; i < 400 && !CS_PlayController::PlayController; ++i) Frames(1);
         ASSERT_NE(CS_PlayController::PlayController.get(), nullptr) << "the game scene never loaded";
@@ -145,6 +148,45 @@ TEST_F(TuningScenario, AGameStartsWithTheDefaultsWhenTheSettingsFileHoldsHostile
         EXPECT_EQ(Tuning().bubble_7_Interval, c.interval);
         EXPECT_EQ(WarningsAbout("bubble_"), c.warnings);
         PlayOneDrop(c.size);
+        Stop();
+        std::filesystem::remove_all(folder);
+    }
+}
+
+// The faces are drawn at the size the screen shows them, never blown up: each level's texture is
+// at least as wide as its piece shows in the box (a level that also stands on the title's logo
+// may be wider), and follows a piece size tuned mid-game.
+TEST_F(TuningScenario, PieceFacesAreDrawnAtTheSizeTheyAreShown) {
+    auto expectShownSize = [](float percent) {
+        const auto* camera = mb::render::Camera::main();
+        ASSERT_NE(camera, nullptr);
+        const auto& faces = CS_SkinController::instance->sprite_Bubble_Default;
+        ASSERT_EQ(faces.size(), 11u);
+        for (size_t level = 0; level < faces.size(); ++level) {
+            SCOPED_TRACE("level " + std::to_string(level));
+            const float half = faces[level]->worldSize().x / 2 * percent / 100;
+            const float shown = 2 * (camera->WorldToScreenPoint({half, 0, 0}).x - camera->WorldToScreenPoint({0, 0, 0}).x);
+            const int drawn = faces[level]->texture->width();
+            EXPECT_GE(drawn, static_cast<int>(shown)) << "shown at " << shown;
+            const bool onLogo = level == 0 || level == 1 || level == 2 || level == 4 || level == 6;
+            if (!onLogo) {
+                EXPECT_LE(drawn, shown + 1.5f);
+            }
+        }
+    };
+    for (const char* size : {"540x960", "1280x720"}) {
+        SCOPED_TRACE(size);
+        StartGameScene({}, size);
+        expectShownSize(100);
+        const auto& faces = CS_SkinController::instance->sprite_Bubble_Default;
+        const auto sprite = faces[7];
+        const auto texture = sprite->texture;
+        Send({{"op", "tuning"}, {"bubble_Size_Percent", 150}});
+        Frames(2);
+        expectShownSize(150);
+        EXPECT_EQ(faces[7], sprite) << "the same sprite, held by every piece of its level";
+        EXPECT_NE(sprite->texture, texture) << "with a new texture";
+        PlayOneDrop(150);
         Stop();
         std::filesystem::remove_all(folder);
     }
