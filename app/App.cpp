@@ -12,6 +12,7 @@
 #include "platform/log/Log.h"
 #include "platform/audio/Audio.h"
 #include "platform/haptics/Haptics.h"
+#include "platform/render/DriverPreload.h"
 #include "platform/render/Renderer.h"
 #include "platform/sdk/LocalNotifications.h"
 #include "platform/services/Services.h"
@@ -58,6 +59,7 @@ App::App(Options options) : options_(std::move(options)) {}
 App::~App() {
     if (warmUp_.valid()) warmUp_.wait();
     JoinBackend();   // an Init that failed may have left the store opening
+    render::FinishDriverPreload();   // and the driver loading
     CS_UI_Share::WaitForScreenshotWrite();   // the data folder may go right after
     ui::InputField::SetTextInputHook(nullptr);
     engine_.reset();
@@ -75,6 +77,8 @@ std::filesystem::path App::DefaultAssetsFolder() { return MB_ASSETS_DIR; }
 bool App::quitRequested() const { return quit_ || engine::Application::quitRequested(); }
 
 bool App::Init(std::string& error) {
+    // A window's opening waits mostly for the OpenGL driver: it loads while the rest sets up.
+    if (!options_.headless) render::StartDriverPreload();
     // The art and the sounds are most of the start-up's work and need neither the window nor
     // the engine: they are made while those open and the boot scene waits, and the first scene
     // that asks for them waits only for what is left. Once per process; later runs find them made.
@@ -134,6 +138,7 @@ bool App::Init(std::string& error) {
 
     renderer_ = options_.headless ? render::Renderer::CreateHeadless(options_.width, options_.height)
                                   : render::Renderer::OpenWindow("mergebox", options_.width, options_.height);
+    render::FinishDriverPreload();
     if (!renderer_) {
         error = options_.headless ? "cannot create the headless surface" : "cannot open a window";
         return false;
