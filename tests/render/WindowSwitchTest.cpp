@@ -2,6 +2,7 @@
 // renderer it keeps (the accelerated one on a display, SDL's software one on the dummy driver):
 // both must give the same picture, the textures must follow the switch, and a window resized
 // before it has drawn must not draw onto its old surface. Run under xvfb-run for the real path.
+#include "platform/render/DriverPreload.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 
@@ -107,6 +108,24 @@ TEST(WindowSwitch, TheFirstFrameInSoftwareAndTheNextOnTheKeptRendererLookTheSame
     EXPECT_EQ(texture.uploadCount(), 2);
     window.reset();
     EXPECT_EQ(Renderer::Current(), nullptr);
+}
+
+// The GL driver loading ahead on its own display connection while SDL opens the window on the
+// main thread: the window opens, switches and draws as without it (with no display the preload
+// finds nothing to do and ends).
+TEST(WindowSwitch, AWindowOpenedWhileItsDriverLoadsAheadDrawsAlike) {
+    StartDriverPreload();
+    auto window = OpenTestWindow("preloaded");
+    FinishDriverPreload();
+    if (!window) GTEST_SKIP() << "no video driver here";
+    window->SetKeepFrames(true);
+    Texture texture = Quarters();
+    for (const char* frame : {"first", "second"}) {
+        SCOPED_TRACE(std::string(frame) + " frame");
+        DrawScene(*window, texture);
+        ExpectScene(window->Capture());
+    }
+    FinishDriverPreload();   // a second wait has nothing to wait for
 }
 
 // The window behind the renderer, found by its title (the renderer keeps it to itself).
