@@ -40,8 +40,10 @@ int PieceShelf::Index(Skin skin, int level, Face face) {
 
 int PieceShelf::SizeOf(int level) const {
     std::lock_guard lock(mutex_);
-    return sizes_[static_cast<size_t>(std::clamp(level, 0, kLevelCount - 1))];
+    return SizeLocked(level);
 }
+
+int PieceShelf::SizeLocked(int level) const { return sizes_[static_cast<size_t>(std::clamp(level, 0, kLevelCount - 1))]; }
 
 SpritePtr PieceShelf::MakeSprite(Skin skin, int level, Face face) {
     const std::string name = PieceName(skin, level, face);
@@ -63,7 +65,7 @@ bool PieceShelf::Resize(int level, int size) {
             Cell& cell = At(static_cast<Skin>(skin), level, face);
             const bool shown = cell.taken;
             cell.taken = false;
-            // One being drawn finishes at the old size, and its texture's Take draws it again.
+            // One being drawn is drawn again at the new size when it ends (see Keep).
             if (cell.state == State::kKept) {
                 cell.state = State::kEmpty;
                 cell.pixels = render::RgbaImage();
@@ -83,7 +85,7 @@ void PieceShelf::Keep(Skin skin, int level, Face face, render::RgbaImage pixels,
         std::lock_guard lock(mutex_);
         Cell& cell = At(skin, level, face);
         cell.state = State::kEmpty;
-        if (size != sizes_[static_cast<size_t>(std::clamp(level, 0, kLevelCount - 1))]) {
+        if (size != SizeLocked(level)) {
             // Its level was resized while it was drawn: drawn again at the new size.
             StartLocked(skin, level, face);
         } else {
@@ -102,7 +104,7 @@ void PieceShelf::DrawHere(Skin skin, int level, Face face, bool packed) {
         Cell& cell = At(skin, level, face);
         if (cell.taken || cell.state != State::kEmpty) return;
         cell.state = State::kDrawing;
-        size = sizes_[static_cast<size_t>(std::clamp(level, 0, kLevelCount - 1))];
+        size = SizeLocked(level);
     }
     Keep(skin, level, face, DrawPieceImage(skin, level, face, size), packed);
 }
@@ -111,7 +113,7 @@ void PieceShelf::StartLocked(Skin skin, int level, Face face) {
     Cell& cell = At(skin, level, face);
     if (cell.taken || cell.state != State::kEmpty) return;
     cell.state = State::kDrawing;
-    const int size = sizes_[static_cast<size_t>(std::clamp(level, 0, kLevelCount - 1))];
+    const int size = SizeLocked(level);
     // Finished workers are let go here, so the list stays as short as the work in flight.
     std::erase_if(workers_, [](const std::future<void>& w) { return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     workers_.push_back(std::async(std::launch::async, [this, skin, level, face, size] {
@@ -139,7 +141,7 @@ render::RgbaImage PieceShelf::Take(Skin skin, int level, Face face, int size) {
     std::unique_lock lock(mutex_);
     Cell& cell = At(skin, level, face);
     // A texture of an older size (replaced, but still asked once) takes no part in the shelf.
-    const bool current = size == sizes_[static_cast<size_t>(std::clamp(level, 0, kLevelCount - 1))];
+    const bool current = size == SizeLocked(level);
     if (current && !cell.taken) {
         cell.taken = true;
         BringAheadLocked(skin, level);

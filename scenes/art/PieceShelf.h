@@ -74,6 +74,7 @@ private:
     Cell& At(Skin skin, int level, Face face) { return cells_[static_cast<size_t>(Index(skin, level, face))]; }
     const Cell& At(Skin skin, int level, Face face) const { return cells_[static_cast<size_t>(Index(skin, level, face))]; }
     static int Index(Skin skin, int level, Face face);
+    int SizeLocked(int level) const;
     // Both faces of `level` and the levels ahead of it, and the skin's dealt levels once; the lock held.
     void BringAheadLocked(Skin skin, int level);
     void StartLocked(Skin skin, int level, Face face);
