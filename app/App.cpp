@@ -98,6 +98,7 @@ bool App::Init(std::string& error) {
         warmUp_ = std::async(std::launch::async, [] {
             auto sounds = std::async(std::launch::async, [] { mb::sound::Sounds(); });
             mb::art::Art();
+            BakeSceneArt();
             mb::art::BombArt();
             mb::art::RankingArt();
             sounds.wait();

@@ -187,3 +187,5 @@ MasterUi BuildMasterUi(Scene& scene) {
     back->go_Panel_Quit = BuildQuitPanel(ui.canvas_Master, back);
     return ui;
 }
+
+void BakeMasterArt() { CheckMark(); }

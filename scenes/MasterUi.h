@@ -23,3 +23,6 @@ struct MasterUi {
 };
 
 MasterUi BuildMasterUi(mb::engine::Scene& scene);
+
+/// Draws the master panels' own pictures now (any thread), so that building them does not.
+void BakeMasterArt();

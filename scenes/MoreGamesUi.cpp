@@ -160,3 +160,9 @@ Object* BuildMoreGamesButton(Object* panelMain) {
     OverScenery(Caption(button, "caption", {0.5f, 0}, {0, -24}, {220, 48}, 36, "MoreGames", Color::Hex(0x5a3a22)));
     return panel;
 }
+
+void BakeMoreGamesArt() {
+    PromoIcon();
+    AppsButton();
+    PillSprite();
+}

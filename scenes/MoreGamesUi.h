@@ -18,3 +18,6 @@ mb::engine::Object* BuildMoreGamesButton(mb::engine::Object* panelMain);
 
 /// A white rounded pill (nine-sliced, 128 × 128 px with a 48 px border) that an image tints.
 const mb::art::SpritePtr& PillSprite();
+
+/// Draws the popup's and the button's pictures now (any thread), so that building them does not.
+void BakeMoreGamesArt();

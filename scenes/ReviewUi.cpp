@@ -134,3 +134,5 @@ void BuildReviewUi(CS_PlayController& pc, Object& canvas, Object& panelMain) {
     Object* thanks = BuildThanksPanel(canvas);
     pc.askReivewPopup = BuildPrompt(canvas, thanks);
 }
+
+void BakeReviewArt() { StarSprites(); }

@@ -11,3 +11,6 @@ class CS_PlayController;
 /// `go_Panel_ThanksForReview` (its close button `Click_CloseThanks`); and on the play controls
 /// the more-games button. Sets the controller's `askReivewPopup` and `go_Panel_MoreGames`.
 void BuildReviewUi(CS_PlayController& pc, mb::engine::Object& canvas, mb::engine::Object& panelMain);
+
+/// Draws the prompt's star pictures now (any thread), so that building it does not.
+void BakeReviewArt();

@@ -100,10 +100,15 @@ void StaticBox(Scene& scene, const char* name, Vec2 centre, Vec2 size) {
 
 // The iris: a black cover with a round hole, 240 canvas units across at scale 1, the hole's
 // edge 0.8 of its half-width; four black bands around it keep the screen covered at any scale.
-Object* MakeIris(Object* parent) {
+const art::SpritePtr& IrisHole() {
     static const art::SpritePtr hole = art::Bake("iris_hole", 128, 128, 100, [](render::Painter& p) {
         p.FillRing({64, 64}, 51, 100, render::Paint::Solid(Color::Black()));
     });
+    return hole;
+}
+
+Object* MakeIris(Object* parent) {
+    const art::SpritePtr& hole = IrisHole();
     Object* iris = parent->CreateChild("rect_CircleMask", false);
     PlaceRect(iris, {0.5f, 0.5f}, {0, 0}, {240, 240});
     auto* image = iris->AddComponent<ui::Image>();
@@ -556,3 +561,5 @@ void BuildSceneGame(Scene& scene) {
     pc->log_Preset_PlayCount = {1, 2, 3, 5, 10, 20, 30, 50, 100};
     pc->log_Preset_Score = {100, 300, 500, 1000, 2000, 3000, 5000};
 }
+
+void BakeGameSceneArt() { IrisHole(); }

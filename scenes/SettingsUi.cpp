@@ -25,6 +25,7 @@
 #include "scenes/art/Brush.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 using namespace mb;
@@ -97,9 +98,15 @@ art::SpritePtr SwitchSprite(bool on) {
     });
 }
 
+// [0] off, [1] on.
+const std::array<art::SpritePtr, 2>& SwitchSprites() {
+    static const std::array<art::SpritePtr, 2> sprites{SwitchSprite(false), SwitchSprite(true)};
+    return sprites;
+}
+
 CS_SoundMusic_OnOff* Switch(Object* card, const char* name, const char* key, float y, bool sound, bool vibration) {
-    static const art::SpritePtr onSprite = SwitchSprite(true);
-    static const art::SpritePtr offSprite = SwitchSprite(false);
+    const art::SpritePtr& onSprite = SwitchSprites()[1];
+    const art::SpritePtr& offSprite = SwitchSprites()[0];
     Object* row = card->CreateChild(std::string(name) + "_Row");
     Place(row, {0, y}, {780, 100});
     Caption(row, std::string("tmp_" + std::string(key)).c_str(), {-150, 0}, {460, 90}, 50, key);
@@ -201,3 +208,5 @@ Object* BuildSettingsPage(Object* canvas, CS_PlayController* pc) {
     page->dropdown_Language = list;
     return root;
 }
+
+void BakeSettingsArt() { SwitchSprites(); }

@@ -9,3 +9,6 @@ class CS_PlayController;
 /// line, the sound, music and vibration switches, the language list and the play controller's
 /// continue, give-up and exit buttons; returns the page's object.
 mb::engine::Object* BuildSettingsPage(mb::engine::Object* canvas, CS_PlayController* pc);
+
+/// Draws the page's switch pictures now (any thread), so that building it does not.
+void BakeSettingsArt();
