@@ -112,6 +112,33 @@ void GiveBackPixels(SDL_Surface* surface) {
 #endif
 }
 
+// The GL driver compiles a program for each kind of draw the first time it meets one, in the
+// frame that shows it (the title's first, the play screen's first). The accelerated renderer's
+// first frame, in the boot scene's wait, draws one pixel of each kind the game draws: pictures
+// blended and copied, of a power-of-two width and of another (the driver tells them apart), and
+// a blended fill. Each leaves the cleared pixel as it was: blended at zero alpha, or copied in
+// the clear colour.
+void WarmUpDrawKinds(SDL_Renderer* renderer, Color clear) {
+    const Uint32 white[3] = {0xffffffffu, 0xffffffffu, 0xffffffffu};
+    const SDL_Rect pixel{0, 0, 1, 1};
+    for (int width : {1, 3}) {
+        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, 1);
+        if (!t) continue;
+        SDL_UpdateTexture(t, nullptr, white, width * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureAlphaMod(t, 0);
+        SDL_RenderCopy(renderer, t, &pixel, &pixel);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(t, Byte(clear.r), Byte(clear.g), Byte(clear.b));
+        SDL_SetTextureAlphaMod(t, Byte(clear.a));
+        SDL_RenderCopy(renderer, t, &pixel, &pixel);
+        SDL_DestroyTexture(t);   // SDL sends the queued copies first
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    SDL_RenderFillRect(renderer, &pixel);
+}
+
 // The renderer a window keeps: the accelerated one (only an OpenGL window can have it without
 // being made anew), else SDL's software renderer on the window, which follows its resizes.
 // No vsync: the engine paces frames to the target frame rate itself.
@@ -216,6 +243,7 @@ void Renderer::LeaveWindowSurface() {
     Adopt(renderer);
     if (!software_) GiveBackPixels(windowSurface_);   // SDL's software renderer draws on it still
     windowSurface_ = nullptr;
+    warmUpDue_ = !software_;
 }
 
 void Renderer::Adopt(SDL_Renderer* renderer) {
@@ -293,6 +321,10 @@ void Renderer::BeginFrame(Color clear) {
     largestDrawSide_ = 0;
     SDL_SetRenderDrawColor(renderer_, Byte(clear.r), Byte(clear.g), Byte(clear.b), Byte(clear.a));
     SDL_RenderClear(renderer_);
+    if (warmUpDue_) {
+        warmUpDue_ = false;
+        WarmUpDrawKinds(renderer_, clear);
+    }
     inFrame_ = true;
 }
 

@@ -111,6 +111,7 @@ private:
     bool glWindow_ = false;
     bool switchDue_ = false;     // the window's first frame is presented
     bool keepSurface_ = false;   // no other renderer could be made for the window
+    bool warmUpDue_ = false;     // the accelerated renderer has drawn nothing yet
     bool software_ = false;
     SDL_Renderer* renderer_ = nullptr;
     int width_ = 0, height_ = 0;

@@ -110,6 +110,30 @@ TEST(WindowSwitch, TheFirstFrameInSoftwareAndTheNextOnTheKeptRendererLookTheSame
     EXPECT_EQ(Renderer::Current(), nullptr);
 }
 
+// The kept renderer's first frame also draws one pixel of each kind of draw, so the GL driver
+// makes its programs then (see WarmUpDrawKinds): a frame that only clears must still show the
+// clear colour everywhere, and the draws after it must look as they always did.
+TEST(WindowSwitch, TheKeptRenderersFirstFrameShowsOnlyItsClearColour) {
+    auto window = OpenTestWindow("warmed");
+    if (!window) GTEST_SKIP() << "no video driver here";
+    window->SetKeepFrames(true);
+    Texture texture = Quarters();
+    for (int frame = 0; frame < 2; ++frame) {   // on the window's surface, then on the kept renderer
+        window->BeginFrame({0.2f, 0.2f, 0.2f, 1});
+        window->EndFrame();
+    }
+    const RgbaImage cleared = window->Capture();
+    ASSERT_EQ(cleared.width(), kWidth);
+    ASSERT_EQ(cleared.height(), kHeight);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) wrong += cleared.At(x, y) == kClear ? 0 : 1;
+    EXPECT_EQ(wrong, 0) << "pixel (0, 0) is " << int(cleared.At(0, 0).r) << ", " << int(cleared.At(0, 0).g) << ", "
+                        << int(cleared.At(0, 0).b) << ", " << int(cleared.At(0, 0).a);
+    DrawScene(*window, texture);
+    ExpectScene(window->Capture());
+}
+
 // The GL driver loading ahead on its own display connection while SDL opens the window on the
 // main thread: the window opens, switches and draws as without it (with no display the preload
 // finds nothing to do and ends).
