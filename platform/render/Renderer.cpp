@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -115,14 +117,15 @@ void GiveBackPixels(SDL_Surface* surface) {
 // The GL driver compiles a program for each kind of draw the first time it meets one, in the
 // frame that shows it (the title's first, the play screen's first). The accelerated renderer's
 // first frame, in the boot scene's wait, draws one pixel of each kind the game draws: pictures
-// blended and copied, of a power-of-two width and of another (the driver tells them apart), and
-// a blended fill. Each leaves the cleared pixel as it was: blended at zero alpha, or copied in
+// blended and copied, with sides of a power of two or not (the driver tells them apart), and a
+// blended fill. Each leaves the cleared pixel as it was: blended at zero alpha, or copied in
 // the clear colour.
 void WarmUpDrawKinds(SDL_Renderer* renderer, Color clear) {
-    const Uint32 white[3] = {0xffffffffu, 0xffffffffu, 0xffffffffu};
+    Uint32 white[9];
+    std::fill(std::begin(white), std::end(white), 0xffffffffu);
     const SDL_Rect pixel{0, 0, 1, 1};
-    for (int width : {1, 3}) {
-        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, 1);
+    for (auto [width, height] : {std::pair{1, 1}, std::pair{3, 1}, std::pair{3, 3}}) {
+        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
         if (!t) continue;
         SDL_UpdateTexture(t, nullptr, white, width * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
