@@ -246,13 +246,13 @@ void Renderer::LeaveWindowSurface() {
     Adopt(renderer);
     if (!software_) GiveBackPixels(windowSurface_);   // SDL's software renderer draws on it still
     windowSurface_ = nullptr;
-    warmUpDue_ = !software_;
 }
 
 void Renderer::Adopt(SDL_Renderer* renderer) {
     renderer_ = renderer;
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    warmUpDue_ = !software_;   // whichever way a window gets its accelerated renderer
     SDL_GetRendererOutputSize(renderer_, &width_, &height_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
